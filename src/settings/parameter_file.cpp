@@ -1,6 +1,7 @@
 #include "settings/parameter_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/file.h"
 #include "settings/text_mode_reader.h"
@@ -28,6 +29,76 @@ int Position(std::size_t index) {
     return static_cast<int>(index);
 }
 
+// An entry's fields as views into its two lines; only the entry a lookup returns is copied.
+struct EntryFields {
+    std::int32_t Number = 0;
+    std::string_view Section;
+    std::string_view Key;
+    std::string_view Value;
+};
+
+EntryFields ParseFields(std::string_view firstLine, std::string_view secondLine,
+                        bool fileEndsSecondLine) {
+    EntryFields entry;
+
+    const int p1 = FindNthChar(firstLine, kFieldSeparator, 1);
+    const int p2 = FindNthChar(firstLine, kFieldSeparator, 2);
+    entry.Section = CopyField(firstLine, p1 + 1, p2 - p1 - 1);
+
+    const int q1 = FindNthChar(secondLine, kFieldSeparator, 1);
+    const int q2 = FindNthChar(secondLine, kFieldSeparator, 2);
+    int lineEnd = FindNthChar(secondLine, '\n', 1);
+    if (lineEnd == -1 && fileEndsSecondLine) {
+        lineEnd = Position(secondLine.size());
+    }
+    if (q1 == -1) {
+        // No separator at all: the whole line, line end included, is the value.
+        entry.Number = kNoNumber;
+        entry.Value = CopyField(secondLine, 0, 0);
+        return entry;
+    }
+    entry.Number = ParseLeadingDecimal(CopyField(secondLine, 0, q1, kParamNumberTextCapacity));
+    entry.Key = CopyField(secondLine, q1 + 1, q2 - q1 - 1);
+    entry.Value = CopyField(secondLine, q2 + 1, lineEnd - q2 - 1);
+    return entry;
+}
+
+ParamEntry Copied(const EntryFields& fields, int line) {
+    return ParamEntry{fields.Number, std::string(fields.Section), std::string(fields.Key),
+                      std::string(fields.Value), line};
+}
+
+// Reads the content's entries in order and gives each key the first entry that found(entry,
+// key) accepts; stops once every key has one. A key that none accepts gets an empty entry.
+template <typename Found>
+std::vector<ParamEntry> FindEntries(std::string_view content,
+                                    std::span<const std::string_view> keys, Found found) {
+    std::vector<ParamEntry> entries(keys.size());
+    std::size_t open = keys.size();
+    TextModeReader reader(content);
+    std::string firstLine;
+    std::string_view line;
+    while (open > 0) {
+        reader.ReadLine(kFirstLineLimit, line);
+        // The second line's read may reuse the reader's buffer of the first.
+        firstLine.assign(VisiblePart(line));
+        if (!reader.ReadLine(kSecondLineLimit, line)) {
+            // A last line without a partner is read but ignored.
+            break;
+        }
+        const std::string_view secondLine = VisiblePart(line);
+        const bool fileEnds = reader.FileEndedTheLine() && secondLine.size() == line.size();
+        const EntryFields fields = ParseFields(firstLine, secondLine, fileEnds);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (entries[i].Line == 0 && found(fields, keys[i])) {
+                entries[i] = Copied(fields, reader.LineNumber());
+                --open;
+            }
+        }
+    }
+    return entries;
+}
+
 }  // namespace
 
 int FindNthChar(std::string_view line, char c, int n) {
@@ -42,16 +113,15 @@ int FindNthChar(std::string_view line, char c, int n) {
     return found;
 }
 
-void CopyField(std::string_view line, int start, int length, std::string& destination,
-               std::size_t capacity) {
+std::string_view CopyField(std::string_view line, int start, int length, std::size_t capacity) {
     if (length < 0 || start < 0 || static_cast<std::size_t>(start) > line.size()) {
-        return;
+        return {};
     }
     std::string_view field = line.substr(static_cast<std::size_t>(start));
     if (length > 0) {
         field = field.substr(0, static_cast<std::size_t>(length));
     }
-    destination.assign(field.substr(0, std::min(field.size(), capacity)));
+    return field.substr(0, std::min(field.size(), capacity));
 }
 
 std::int32_t ParseLeadingDecimal(std::string_view text) {
@@ -75,50 +145,41 @@ std::int32_t ParseLeadingDecimal(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-ParamEntry ParseParamEntry(std::string_view firstLine, std::string_view secondLine) {
-    ParamEntry entry;
-
-    const int p1 = FindNthChar(firstLine, kFieldSeparator, 1);
-    const int p2 = FindNthChar(firstLine, kFieldSeparator, 2);
-    CopyField(firstLine, p1 + 1, p2 - p1 - 1, entry.Section);
-
-    const int q1 = FindNthChar(secondLine, kFieldSeparator, 1);
-    const int q2 = FindNthChar(secondLine, kFieldSeparator, 2);
-    const int lineEnd = FindNthChar(secondLine, '\n', 1);
-    if (q1 == -1) {
-        // No separator at all: the whole line, line end included, is the value.
-        entry.Number = kNoNumber;
-        CopyField(secondLine, 0, 0, entry.Value);
-        return entry;
-    }
-    std::string numberText;
-    CopyField(secondLine, 0, q1, numberText, kParamNumberTextCapacity);
-    entry.Number = ParseLeadingDecimal(numberText);
-    CopyField(secondLine, q1 + 1, q2 - q1 - 1, entry.Key);
-    CopyField(secondLine, q2 + 1, lineEnd - q2 - 1, entry.Value);
-    return entry;
+ParamEntry ParseParamEntry(std::string_view firstLine, std::string_view secondLine,
+                           bool fileEndsSecondLine) {
+    return Copied(ParseFields(firstLine, secondLine, fileEndsSecondLine), 0);
 }
 
-ParamEntry LookupParameter(std::string_view section, std::string_view key, std::int32_t number,
-                           const std::string& path) {
+std::vector<ParamEntry> LookupParameters(std::string_view section,
+                                         std::span<const std::string_view> keys,
+                                         std::int32_t number, std::string_view content) {
+    return FindEntries(content, keys, [&](const EntryFields& entry, std::string_view key) {
+        return entry.Section == section || entry.Key == key || entry.Number == number;
+    });
+}
+
+std::vector<ParamEntry> LookupKeys(std::span<const std::string_view> keys,
+                                   std::string_view content) {
+    return FindEntries(content, keys, [](const EntryFields& entry, std::string_view key) {
+        return entry.Key == key;
+    });
+}
+
+std::optional<std::string> ReadParameterFile(const std::string& path) {
     const platform::UniqueFile file = platform::OpenForBinaryReading(path);
     if (!file) {
-        return {};
+        return std::nullopt;
     }
-    TextModeReader reader(file.get());
-    std::string firstLine;
-    std::string secondLine;
-    for (;;) {
-        reader.ReadLine(kFirstLineLimit, firstLine);
-        if (!reader.ReadLine(kSecondLineLimit, secondLine)) {
-            // A last line without a partner is read but ignored.
-            return {};
-        }
-        ParamEntry entry = ParseParamEntry(VisiblePart(firstLine), VisiblePart(secondLine));
-        if (entry.Section == section || entry.Key == key || entry.Number == number) {
-            return entry;
-        }
+    std::string content;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        content.append(buffer, count);
     }
+    if (std::ferror(file.get()) != 0) {
+        return std::nullopt;
+    }
+    return content;
 }
 
 }  // namespace zubk
