@@ -6,24 +6,6 @@ namespace zubk {
 
 namespace {
 
-ExecutionFailure AsExecutionFailure(DatabaseFailure failure) {
-    switch (failure) {
-        case DatabaseFailure::LoginRefused:
-            return ExecutionFailure::LoginRefused;
-        case DatabaseFailure::NotSetUp:
-            return ExecutionFailure::NotSetUp;
-        case DatabaseFailure::Unreachable:
-            return ExecutionFailure::Unreachable;
-        case DatabaseFailure::ConnectionLost:
-            return ExecutionFailure::ConnectionLost;
-        case DatabaseFailure::TimedOut:
-            return ExecutionFailure::TimedOut;
-        case DatabaseFailure::Rejected:
-            break;
-    }
-    return ExecutionFailure::Rejected;
-}
-
 // The driver's cancel arrives in time to stop most statements; the watchdog's own limit
 // comes a little later, so that a driver that keeps its time limit reports it itself.
 constexpr std::chrono::seconds kWatchdogMargin{2};
@@ -39,28 +21,32 @@ std::optional<StatementFailure> DataModuleExecutor::Open(WatchedCall call) {
         m_dm1.KESTRAVON.Open();
         return std::nullopt;
     } catch (const EDatabaseError& error) {
-        return StatementFailure{AsExecutionFailure(error.Kind()), m_dm1.Qry1.SQL.Text(),
-                                error.what()};
+        return StatementFailure{error.Kind(), m_dm1.Qry1.SQL.Text(), error.what()};
     }
 }
 
-std::optional<StatementFailure> DataModuleExecutor::Execute(std::string statement) {
+ExecutionResult DataModuleExecutor::Execute(std::string statement) {
     TQuery& query = m_dm1.Qry1;
     query.SQL.Clear();
     query.SQL.Add(std::move(statement));
-    if (auto failure = Open(WatchedCall::OpeningForStatement)) {
-        return failure;
+    ExecutionResult result;
+    if ((result.Failure = Open(WatchedCall::OpeningForStatement))) {
+        return result;
     }
+    result.Sent = true;
+    m_statementOnItsWay = true;
     try {
         TDatabase& database = m_dm1.KESTRAVON;
         const Watchdog::Guard guard = m_watchdog.Watch(
             database.Timeouts.Statement + kWatchdogMargin, [&database] { database.Cancel(); },
             WatchedCall::Statement);
         query.ExecSQL();
-        return std::nullopt;
+        result.RowsInserted = query.RowsAffected;
     } catch (const EDatabaseError& error) {
-        return StatementFailure{AsExecutionFailure(error.Kind()), query.SQL.Text(), error.what()};
+        result.Failure = StatementFailure{error.Kind(), query.SQL.Text(), error.what()};
     }
+    m_statementOnItsWay = false;
+    return result;
 }
 
 std::optional<StatementFailure> DataModuleExecutor::Reconnect() {

@@ -15,8 +15,12 @@ public:
     DataModuleExecutor(Tdm1& dm1, Watchdog& watchdog, std::chrono::seconds openLimit)
         : m_dm1(dm1), m_watchdog(watchdog), m_openLimit(openLimit) {}
 
-    std::optional<StatementFailure> Execute(std::string statement) override;
+    ExecutionResult Execute(std::string statement) override;
     std::optional<StatementFailure> Reconnect() override;
+
+    // Whether a statement has left for the server and its answer has not been read: when the
+    // run ends unexpectedly then, its record may be in the table.
+    bool StatementOnItsWay() const { return m_statementOnItsWay; }
 
 private:
     std::optional<StatementFailure> Open(WatchedCall call);
@@ -24,6 +28,7 @@ private:
     Tdm1& m_dm1;
     Watchdog& m_watchdog;
     std::chrono::seconds m_openLimit;
+    bool m_statementOnItsWay = false;
 };
 
 }  // namespace zubk

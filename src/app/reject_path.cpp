@@ -29,17 +29,41 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return !error && canonicalA == canonicalB;
 }
 
+// The REJECT_FILE value with the input file's name put in.
+std::string RejectFileName(std::string_view rejectFile, std::string_view inputFileName) {
+    const std::string_view inputName =
+        inputFileName.substr(platform::DirectoryPart(inputFileName).size());
+    std::string name;
+    if (rejectFile.find('*') == std::string_view::npos) {
+        const std::string_view folder = platform::DirectoryPart(rejectFile);
+        name = folder;
+        name += inputName;
+        name += '.';
+        name += rejectFile.substr(folder.size());
+        return name;
+    }
+    for (const char c : rejectFile) {
+        if (c == '*') {
+            name += inputName;
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
 }  // namespace
 
 std::optional<std::string> ResolveRejectPath(std::string_view rejectFile,
                                              std::string_view inputFileName,
                                              std::string_view parameterFilePath) {
-    const std::filesystem::path given = PathOf(rejectFile);
+    const std::string name = RejectFileName(rejectFile, inputFileName);
+    const std::filesystem::path given = PathOf(name);
     std::string path;
     if (given.has_root_directory() || given.has_root_name()) {
-        path = rejectFile;
+        path = name;
     } else {
-        path = std::string(platform::DirectoryPart(inputFileName)) + std::string(rejectFile);
+        path = std::string(platform::DirectoryPart(inputFileName)) + name;
     }
     const std::filesystem::path resolved = PathOf(path);
     if (SameFile(resolved, PathOf(inputFileName)) ||

@@ -11,6 +11,8 @@
 #include "app/progress_line.h"
 #include "app/reject_path.h"
 #include "app/run_clock.h"
+#include "app/run_outcome.h"
+#include "app/run_report.h"
 #include "app/run_state.h"
 #include "app/watchdog.h"
 #include "common/console_texts.h"
@@ -46,69 +48,78 @@ std::string Argument(int argc, const char* const argv[], int i) {
     return i < argc && argv[i] != nullptr ? argv[i] : "";
 }
 
-// The records that the reject file gets: those reported, then those not attempted.
-std::vector<std::size_t> RecordsNotImported(const TransferLedger& ledger, std::size_t total) {
-    std::vector<std::size_t> indices = ledger.NotImported;
-    for (std::size_t i = ledger.NextRecord; i < total; ++i) {
-        indices.push_back(i);
+// Writes the report, when the command line asked for one; the exit code stays.
+int WriteReport(RunState& state, Console& console, int exitCode) {
+    if (state.ReportPath.empty()) {
+        return exitCode;
     }
-    return indices;
+    state.Report.ExitCode = exitCode;
+    if (const auto error = WriteRunReport(state.ReportPath, state.Report)) {
+        PrintReportError(console, state.ReportPath, *error);
+    }
+    return exitCode;
 }
 
-// The end of every run that read its records: the summary, the reject file, the exit code.
+// The end of a run that read no records: the summary and the counts of nothing.
+int EndWithoutRecords(RunState& state, Console& console, int exitCode, EarlyEnd early) {
+    state.Report.Early = early;
+    PrintSummary(console, 0, state.InputFileName);
+    PrintBookingCounts(console, BookingCounts{});
+    return exitCode;
+}
+
+// The end of every run that read its records: the reject file, the lines that end the run,
+// the report and the exit code, all from one decision.
 class RunEnd {
 public:
-    RunEnd(const RunState& state, Console& console, std::span<const InputRecord> records,
+    RunEnd(RunState& state, Console& console, std::span<const InputRecord> records,
            std::optional<std::string> rejectPath)
         : m_state(state),
           m_console(console),
           m_records(records),
           m_rejectPath(std::move(rejectPath)) {}
 
-    int Finish(const TransferLedger& ledger, bool inputChanged, std::uint64_t bytesRead) {
-        if (inputChanged) {
-            PrintInputChanged(m_console, m_state.InputFileName, bytesRead);
-        }
-        PrintSummary(m_console, ledger.StatementsIssued, m_state.InputFileName);
-        int exitCode = kExitSuccess;
-        if (ledger.Stop != StopReason::None) {
-            exitCode = kExitRunStopped;
-        } else if (!ledger.NotImported.empty() || inputChanged) {
-            exitCode = kExitRecordsRejected;
-        }
+    int Finish(RunEndFacts facts) {
+        const std::vector<std::size_t> rejected = RecordsToReject(facts.Ledger, m_records.size());
         if (m_rejectPath) {
             try {
-                WriteRejectFile(*m_rejectPath, m_records,
-                                RecordsNotImported(ledger, m_records.size()));
+                WriteRejectFile(*m_rejectPath, m_records, rejected);
+                facts.RejectFile = rejected.empty() ? RejectFileResult::NothingToReject
+                                                    : RejectFileResult::Written;
             } catch (const RejectFileError& error) {
-                PrintRejectFileError(m_console, *m_rejectPath, error.what());
-                exitCode = std::max(exitCode, kExitRecordsRejected);
+                facts.RejectFile = RejectFileResult::Failed;
+                facts.RejectFileError = error.what();
             }
         }
-        return exitCode;
+        const RunOutcome outcome = DecideRunEnd(facts);
+        PrintRunEnd(m_console, facts, outcome, m_records, m_state.InputFileName,
+                    m_rejectPath.value_or(""));
+        RunReport& report = m_state.Report;
+        report.StatementsSent = outcome.StatementsSent;
+        report.Counts = outcome.Counts;
+        report.RejectRecords = rejected.size();
+        report.RejectFileMatches = outcome.RejectFileMatches;
+        report.InputChanged = facts.InputChanged;
+        report.Stop = outcome.Stop;
+        return outcome.ExitCode;
     }
 
-    // The last resort when a database call never comes back: report what the run did, write
-    // the reject file and end the process, leaving the driver where it hangs.
-    [[noreturn]] void FinishWithoutAnswer(TransferLedger& ledger, std::chrono::seconds limit,
+    // The last resort when a database call never comes back: end the run as any other, and the
+    // process with it, leaving the driver where it hangs. Called while the main thread waits in
+    // that call, which cannot return before this has ended the process.
+    [[noreturn]] void FinishWithoutAnswer(RunEndFacts facts, std::chrono::seconds limit,
                                           WatchedCall call) {
-        std::size_t notAttempted = m_records.size() - ledger.NextRecord;
-        if (call == WatchedCall::OpeningForStatement) {
-            --ledger.StatementsIssued;  // counted, but never sent
-        } else if (call == WatchedCall::Statement && notAttempted > 0) {
-            const InputRecord& record = m_records[ledger.NextRecord];
-            m_console.Write(RecordWithoutAnswerLine(record.Number, record.Offset));
-            --notAttempted;
-        }
-        ledger.Stop = StopReason::NoAnswer;
-        PrintRunStopped(m_console, StopReason::NoAnswer, limit.count(), notAttempted);
-        Finish(ledger, false, 0);
+        facts.LateStop = StopReason::NoAnswer;
+        facts.LateStopFigure = limit.count();
+        facts.StatementInFlight = call == WatchedCall::Statement;
+        const int exitCode = Finish(std::move(facts));
+        WriteReport(m_state, m_console, exitCode);
         std::fflush(stdout);
-        std::_Exit(kExitRunStopped);
+        std::_Exit(exitCode);
     }
 
 private:
-    const RunState& m_state;
+    RunState& m_state;
     Console& m_console;
     std::span<const InputRecord> m_records;
     std::optional<std::string> m_rejectPath;
@@ -121,16 +132,19 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
         records = FrameRecords(input.Content());
     } catch (const InputFileDamaged& damage) {
         PrintReadError(console, state.InputFileName, damage.what());
-        return kExitRunFailed;
+        return EndWithoutRecords(state, console, kExitRunFailed, EarlyEnd::InputUnreadable);
     }
 
     RunEnd end(state, console, records, std::move(rejectPath));
-    TransferLedger ledger;
+    RunEndFacts facts;
+    facts.Records = records.size();
+    facts.SkipExisting = state.Settings.SkipExisting;
     std::atomic<bool> stopRequested{false};
     platform::CatchStopRequests(stopRequested);
     SteadyRunClock clock(stopRequested);
+    TransferLedger& ledger = facts.Ledger;
     Watchdog watchdog(kCancelGrace, [&](std::chrono::seconds limit, WatchedCall call) {
-        end.FinishWithoutAnswer(ledger, limit, call);
+        end.FinishWithoutAnswer(facts, limit, call);
     });
     DataModuleExecutor executor(state.dm1, watchdog, kOpenLimit);
 
@@ -139,16 +153,32 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
     if (platform::StandardErrorIsTerminal()) {
         progress.emplace(platform::WriteStandardError);
     }
-    const TransferPolicy policy{state.Settings.ReconnectTime, state.Settings.MaxFailures};
-    TransferRecords(
-        records, state.TerminalName, *DialectFor(state.Settings.DbSystem), policy,
-        TransferServices{executor, console, clock, stopRequested, progress ? &*progress : nullptr},
-        ledger);
-    return end.Finish(ledger, input.ChangedSinceRead(), input.Content().size());
+    const TransferPolicy policy{state.Settings.ReconnectTime, state.Settings.MaxFailures,
+                                state.Settings.SkipExisting};
+    try {
+        TransferRecords(records, state.TerminalName, *DialectFor(state.Settings.DbSystem), policy,
+                        TransferServices{executor, console, clock, stopRequested,
+                                         progress ? &*progress : nullptr},
+                        ledger);
+    } catch (const std::exception& error) {
+        // Some records may be in the table already: the run ends as a stopped one, with the
+        // rest in the reject file, never as one that imported nothing.
+        PrintUnexpectedError(console, error.what());
+        facts.LateStop = StopReason::UnexpectedError;
+        facts.StatementInFlight = executor.StatementOnItsWay();
+    }
+    facts.InputChanged = input.ChangedSinceRead();
+    facts.BytesRead = input.Content().size();
+    const bool anythingSent = ledger.RecordCount > 0 || facts.StatementInFlight;
+    try {
+        return end.Finish(std::move(facts));
+    } catch (const std::exception& error) {
+        PrintUnexpectedError(console, error.what());
+        return anythingSent ? kExitRunStopped : kExitRunFailed;
+    }
 }
 
-int RunSequence(int argc, const char* const argv[], Console& console) {
-    RunState state;
+int RunSequence(RunState& state, int argc, const char* const argv[], Console& console) {
     state.ArgCount = argc;
     // The arguments are taken before their count is checked: the settings are looked for
     // beside the input file first.
@@ -158,15 +188,21 @@ int RunSequence(int argc, const char* const argv[], Console& console) {
     state.TerminalName = Utf8OrCp1252ToUtf8(Argument(argc, argv, 2));
     state.InputFileName = Argument(argc, argv, 3);
 
+    state.Report.InputFile = state.InputFileName;
+
+    state.Report.Early = EarlyEnd::Settings;
     state.ResultCode =
         LoadConnectionSettings(state.InputFileName, console, state.dm1.KESTRAVON, state.Settings);
     if (state.ResultCode != 0) {
         return state.ResultCode;
     }
+    state.Report.SkipExisting = state.Settings.SkipExisting;
+    state.Report.Early = EarlyEnd::Arguments;
     state.ResultCode = CheckArgumentCount(state.ArgCount, console);
     if (state.ResultCode != 0) {
         return state.ResultCode;
     }
+    state.Report.Early = EarlyEnd::Settings;
 
     TDatabase& database = state.dm1.KESTRAVON;
     database.Timeouts.Login = kDriverLoginTimeout;
@@ -183,7 +219,9 @@ int RunSequence(int argc, const char* const argv[], Console& console) {
                 console, [&](Console& out) { PrintRejectFileRefused(out, parameterFile); });
             return kExitSettingsMissing;
         }
+        state.Report.RejectFile = *rejectPath;
     }
+    state.Report.Early = EarlyEnd::None;
 
     // Holds the input file and its lock until the end of the run, the reject file included:
     // a second run on the same file refuses until then.
@@ -192,11 +230,11 @@ int RunSequence(int argc, const char* const argv[], Console& console) {
         input = InputFile::Load(state.InputFileName);
     } catch (const InputFileReadError& error) {
         PrintReadError(console, error.FileName(), error.what());
-        return kExitRunFailed;
+        return EndWithoutRecords(state, console, kExitRunFailed, EarlyEnd::InputUnreadable);
     }
     if (!input) {
-        PrintSummary(console, 0, state.InputFileName);
-        return kExitSuccess;
+        // No bookings file: the terminal may have had nothing to write that night.
+        return EndWithoutRecords(state, console, kExitSuccess, EarlyEnd::None);
     }
     return TransferFile(state, console, *input, std::move(rejectPath));
 }
@@ -217,14 +255,26 @@ int Run(int argc, const char* const argv[], Console& console) {
         PrintVersion(console);
         return kExitSuccess;
     }
+    // "--report FILE" before the three arguments: where the job finds what became of the run.
+    std::vector<const char*> arguments(argv, argv + argc);
+    RunState state;
+    if (arguments.size() >= 3 && arguments[1] != nullptr &&
+        std::string_view(arguments[1]) == "--report" && arguments[2] != nullptr) {
+        state.ReportPath = arguments[2];
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    }
+    int exitCode = kExitRunFailed;
     try {
-        return RunSequence(argc, argv, console);
+        exitCode =
+            RunSequence(state, static_cast<int>(arguments.size()), arguments.data(), console);
     } catch (const std::exception& error) {
         PrintUnexpectedError(console, error.what());
+        state.Report.Stop = StopReason::UnexpectedError;
     } catch (...) {
         PrintUnexpectedError(console, "unbekannte Ausnahme");
+        state.Report.Stop = StopReason::UnexpectedError;
     }
-    return kExitRunFailed;
+    return WriteReport(state, console, exitCode);
 }
 
 }  // namespace zubk

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/run_report.h"
 #include "db/data_module.h"
 #include "settings/connection_settings.h"
 
@@ -18,6 +19,8 @@ struct RunState {
     std::int32_t ArgCount = 0;    // argument count including the program name
     std::int32_t ResultCode = 0;  // result of the last set-up step
     Tdm1 dm1;
+    std::string ReportPath;  // where the report goes; empty: none asked for
+    RunReport Report;        // filled in as the run goes
 };
 
 }  // namespace zubk

@@ -267,6 +267,11 @@ std::string RecordNotAttemptedLine(std::size_t number, std::uint64_t offset) {
     return RecordName(number, offset) + " nicht versucht\n";
 }
 
+std::string RecordSentAgainLine(std::size_t number, std::uint64_t offset) {
+    return RecordName(number, offset) +
+           " wird erneut gesendet; war er schon uebernommen, fuegt die Anweisung nichts ein\n";
+}
+
 void PrintMalformedRecord(Console& console, std::size_t number, std::uint64_t offset,
                           std::string_view reason) {
     std::string text = "Fehlerhafter ";
@@ -309,6 +314,9 @@ void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
         case StopReason::NoAnswer:
             text += "Datenbank antwortet nicht innerhalb von " + std::to_string(figure) + " s";
             break;
+        case StopReason::UnexpectedError:
+            text += "unerwarteter Fehler";
+            break;
     }
     text += "; " + std::to_string(notAttempted) + " Saetze nicht versucht\n";
     console.Write(text);
@@ -320,6 +328,17 @@ void PrintSummary(Console& console, std::int32_t recordCount, std::string_view i
     text += ShownFileName(console, inputFileName);
     text += " \n";
     console.Write(text);
+}
+
+void PrintBookingCounts(Console& console, const BookingCounts& counts) {
+    console.Write(std::to_string(counts.Records) +
+                  " Buchungen in der Datei: " + std::to_string(counts.Inserted) + " eingefuegt (" +
+                  std::to_string(counts.RowsInserted) + " Zeilen), " +
+                  std::to_string(counts.InsertedNothing) + " ohne neue Zeile, " +
+                  std::to_string(counts.Refused) + " abgewiesen, " +
+                  std::to_string(counts.Malformed) + " fehlerhaft, " +
+                  std::to_string(counts.NotAttempted) + " nicht versucht, " +
+                  std::to_string(counts.InDoubt) + " vielleicht uebernommen\n");
 }
 
 void PrintReadError(Console& console, std::string_view inputFileName, std::string_view reason) {
@@ -353,6 +372,15 @@ void PrintInputChanged(Console& console, std::string_view inputFileName, std::ui
 
 void PrintRejectFileError(Console& console, std::string_view path, std::string_view reason) {
     std::string text = "Fehler beim Schreiben der Rueckweisungsdatei ";
+    text += ShownFileName(console, path);
+    text += ": ";
+    text += reason;
+    text += "\n";
+    console.Write(text);
+}
+
+void PrintReportError(Console& console, std::string_view path, std::string_view reason) {
+    std::string text = "Fehler beim Schreiben des Berichts ";
     text += ShownFileName(console, path);
     text += ": ";
     text += reason;

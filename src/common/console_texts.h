@@ -72,6 +72,8 @@ std::string RecordInDoubtLine(std::size_t number, std::uint64_t offset);
 std::string RecordTimedOutLine(std::size_t number, std::uint64_t offset);
 std::string RecordWithoutAnswerLine(std::size_t number, std::uint64_t offset);
 std::string RecordNotAttemptedLine(std::size_t number, std::uint64_t offset);
+// With SKIP_EXISTING: the record's answer was lost, and its statement goes again.
+std::string RecordSentAgainLine(std::size_t number, std::uint64_t offset);
 
 void PrintMalformedRecord(Console& console, std::size_t number, std::uint64_t offset,
                           std::string_view reason);
@@ -86,6 +88,21 @@ void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
 
 void PrintSummary(Console& console, std::int32_t recordCount, std::string_view inputFileName);
 
+// What became of the bookings, after the summary: a line whose figures add up to records.
+struct BookingCounts {
+    std::size_t Records = 0;          // in the file
+    std::size_t Inserted = 0;         // whose statement inserted a row
+    std::int64_t RowsInserted = 0;    // rows those statements inserted
+    std::size_t InsertedNothing = 0;  // whose statement inserted no row (no code, already there)
+    std::size_t Refused = 0;
+    std::size_t Malformed = 0;
+    std::size_t NotAttempted = 0;
+    std::size_t InDoubt = 0;
+
+    friend bool operator==(const BookingCounts&, const BookingCounts&) = default;
+};
+void PrintBookingCounts(Console& console, const BookingCounts& counts);
+
 void PrintReadError(Console& console, std::string_view inputFileName, std::string_view reason);
 // Reasons for PrintReadError that the system has no text for.
 std::string_view NotARegularFileReason();
@@ -96,6 +113,7 @@ std::string WindowsErrorText(unsigned long code);
 // bytesRead tells the operator where the bookings that were not imported begin.
 void PrintInputChanged(Console& console, std::string_view inputFileName, std::uint64_t bytesRead);
 void PrintRejectFileError(Console& console, std::string_view path, std::string_view reason);
+void PrintReportError(Console& console, std::string_view path, std::string_view reason);
 void PrintUnexpectedError(Console& console, std::string_view what);
 
 }  // namespace zubk

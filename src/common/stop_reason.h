@@ -11,6 +11,7 @@ enum class StopReason {
     ServerUnreachable,  // no connection within the reconnect time
     TooManyFailures,    // too many records in a row failed
     NoAnswer,           // a database call did not come back within its time limit
+    UnexpectedError,    // an error that no step handles, such as running out of memory
 };
 
 }  // namespace zubk

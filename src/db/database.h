@@ -33,8 +33,8 @@ public:
     // the component goes away.
     void Close() noexcept { m_connection.reset(); }
 
-    // Executes one statement that returns no rows on the open connection.
-    void Execute(std::string_view sql) { m_connection->ExecuteDirect(sql); }
+    // Executes one statement that returns no rows on the open connection; the rows it affected.
+    std::int64_t Execute(std::string_view sql) { return m_connection->ExecuteDirect(sql); }
 
     // Asks the driver, from another thread, to stop the statement that Execute is running.
     void Cancel() noexcept;

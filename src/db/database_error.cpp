@@ -23,7 +23,7 @@ std::string FormatMessage(const std::string& context,
 
 }  // namespace
 
-EDatabaseError::EDatabaseError(DatabaseFailure kind, std::string context,
+EDatabaseError::EDatabaseError(FailureKind kind, std::string context,
                                std::vector<DiagnosticRecord> records)
     : std::runtime_error(FormatMessage(context, records)),
       m_kind(kind),

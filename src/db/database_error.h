@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_kind.h"
+
 namespace zubk {
 
 // One diagnostic record of a failed database call.
@@ -14,30 +16,19 @@ struct DiagnosticRecord {
     std::string Message;  // UTF-8
 };
 
-// What a failure means for the run, as far as the database layer can tell.
-enum class DatabaseFailure {
-    Rejected,        // the server refused this statement; the connection is fine
-    LoginRefused,    // the server refused the login: trying again would only lock the account
-    NotSetUp,        // no such data source, or its driver cannot be loaded: a person must act
-    Unreachable,     // no connection could be opened; the statement was not sent
-    ConnectionLost,  // the connection broke while the statement was on its way
-    TimedOut,        // the statement ran past its time limit and was cancelled
-};
-
 // A failure of the database layer: connecting, or executing a statement. Its message is a
 // line of context followed by every diagnostic record the driver gave, one per line.
 class EDatabaseError : public std::runtime_error {
 public:
-    EDatabaseError(DatabaseFailure kind, std::string context,
-                   std::vector<DiagnosticRecord> records);
+    EDatabaseError(FailureKind kind, std::string context, std::vector<DiagnosticRecord> records);
 
-    DatabaseFailure Kind() const { return m_kind; }
+    FailureKind Kind() const { return m_kind; }
     // What was being done, in our words; may be empty when the records say it all.
     const std::string& Context() const { return m_context; }
     const std::vector<DiagnosticRecord>& Records() const { return m_records; }
 
 private:
-    DatabaseFailure m_kind;
+    FailureKind m_kind;
     std::string m_context;
     std::vector<DiagnosticRecord> m_records;
 };

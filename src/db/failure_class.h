@@ -11,6 +11,6 @@ enum class FailedStep { Connecting, Executing };
 
 // What the diagnostic records of a failed call mean for the run. SQLSTATE decides where it is
 // specific; where drivers give a vague one (HY000), their native codes do.
-DatabaseFailure ClassifyFailure(FailedStep step, const std::vector<DiagnosticRecord>& records);
+FailureKind ClassifyFailure(FailedStep step, const std::vector<DiagnosticRecord>& records);
 
 }  // namespace zubk

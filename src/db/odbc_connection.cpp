@@ -80,7 +80,7 @@ std::vector<DiagnosticRecord> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE 
         }
         context += "(ODBC-Rueckgabewert " + std::to_string(result) + ")";
     }
-    const DatabaseFailure kind = ClassifyFailure(step, records);
+    const FailureKind kind = ClassifyFailure(step, records);
     throw EDatabaseError(kind, std::move(context), std::move(records));
 }
 
@@ -134,7 +134,7 @@ OdbcConnection::OdbcConnection(std::string_view connectionString, const OdbcTime
 
     std::vector<SQLWCHAR> input = WideText(connectionString);
     if (input.size() > static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max())) {
-        throw EDatabaseError(DatabaseFailure::Rejected, "Verbindungsdaten sind zu lang", {});
+        throw EDatabaseError(FailureKind::Rejected, "Verbindungsdaten sind zu lang", {});
     }
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
@@ -170,10 +170,10 @@ OdbcConnection::~OdbcConnection() {
     SQLDisconnect(m_connection.Get());
 }
 
-void OdbcConnection::ExecuteDirect(std::string_view sql) {
+std::int64_t OdbcConnection::ExecuteDirect(std::string_view sql) {
     std::vector<SQLWCHAR> text = WideText(sql);
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max())) {
-        throw EDatabaseError(DatabaseFailure::Rejected, "Anweisung ist zu lang", {});
+        throw EDatabaseError(FailureKind::Rejected, "Anweisung ist zu lang", {});
     }
     const SQLHSTMT statement = m_statement.Get();
     const SQLRETURN result =
@@ -183,8 +183,14 @@ void OdbcConnection::ExecuteDirect(std::string_view sql) {
         SQLFreeStmt(statement, SQL_CLOSE);
         ThrowFailure(FailedStep::Executing, "", result, std::move(records));
     }
+    // SQL_NO_DATA: the statement affected no row, and there is no count to ask for.
+    SQLLEN rows = 0;
+    if (result != SQL_NO_DATA && !Succeeded(SQLRowCount(statement, &rows))) {
+        rows = 0;
+    }
     // Nothing stays open on the handle between executions.
     SQLFreeStmt(statement, SQL_CLOSE);
+    return std::max<std::int64_t>(static_cast<std::int64_t>(rows), 0);
 }
 
 void OdbcConnection::Cancel() noexcept {

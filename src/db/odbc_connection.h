@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 
 #include "db/odbc_handle.h"
@@ -28,9 +29,10 @@ public:
     // member-wise assignment would not keep.
     OdbcConnection& operator=(OdbcConnection&&) = delete;
 
-    // Executes one statement that returns no rows; throws EDatabaseError when it fails. A
-    // statement that affects no row is a success.
-    void ExecuteDirect(std::string_view sql);
+    // Executes one statement that returns no rows and answers how many rows it inserted,
+    // updated or deleted; throws EDatabaseError when it fails. A statement that affects no row
+    // is a success.
+    std::int64_t ExecuteDirect(std::string_view sql);
 
     // Asks the driver to stop the statement that ExecuteDirect is running on another thread.
     void Cancel() noexcept;

@@ -3,8 +3,9 @@
 namespace zubk {
 
 void TQuery::ExecSQL() {
+    RowsAffected = 0;
     m_database.Open();
-    m_database.Execute(SQL[0]);
+    RowsAffected = m_database.Execute(SQL[0]);
 }
 
 }  // namespace zubk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "db/database.h"
 #include "db/string_list.h"
 
@@ -12,6 +14,8 @@ public:
 
     // The statement to execute, as its only line.
     TStringList SQL;
+    // The rows that the last ExecSQL inserted, updated or deleted.
+    std::int64_t RowsAffected = 0;
 
     // Executes the statement as one that returns no rows. Opens the connection first when it
     // is closed; a failed opening leaves it closed, so the next call tries again. Throws

@@ -25,6 +25,7 @@ struct RunSettings {
     std::chrono::seconds ReconnectTime{60};
     std::chrono::seconds StatementTimeout{60};
     std::uint32_t MaxFailures = 20;
+    bool SkipExisting = false;
     std::string ParameterFile;  // the file read, as found beside the input file
 };
 

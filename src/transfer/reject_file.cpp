@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "platform/replace_file.h"
+#include "platform/temporary_file.h"
 
 namespace zubk {
 
@@ -27,34 +28,52 @@ bool WrittenAsLines(std::span<const InputRecord> records, const std::vector<std:
     return false;
 }
 
-// Writes the records to a new file at path; throws RejectFileError, leaving no file behind.
-void WriteRecords(const std::string& path, std::span<const InputRecord> records,
-                  const std::vector<std::size_t>& indices) {
+// Writes the records to a new file beside path and returns its name; throws RejectFileError,
+// leaving no file behind.
+std::string WriteRecords(const std::string& path, std::span<const InputRecord> records,
+                         const std::vector<std::size_t>& indices) {
     errno = 0;
-    platform::UniqueFile file = platform::OpenForBinaryWriting(path);
-    if (!file) {
+    platform::TemporaryFile temporary = platform::CreateTemporaryBeside(path);
+    if (!temporary.File) {
         throw RejectFileError(Reason());
     }
+    std::FILE* file = temporary.File.get();
     const bool asLines = WrittenAsLines(records, indices);
     bool written = true;
     for (const std::size_t index : indices) {
         const std::string_view bytes = records[index].Bytes;
-        written = written && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         if (asLines) {
-            written = written && std::fwrite("\r\n", 1, 2, file.get()) == 2;
+            written = written && std::fwrite("\r\n", 1, 2, file) == 2;
         }
     }
-    written = std::fflush(file.get()) == 0 && written;
+    written = std::fflush(file) == 0 && written;
     std::string reason = written ? std::string() : Reason();
     errno = 0;
-    if (std::fclose(file.release()) != 0 && written) {
+    if (std::fclose(temporary.File.release()) != 0 && written) {
         written = false;
         reason = Reason();
     }
     if (!written) {
-        platform::RemoveFile(path);
+        platform::RemoveFile(temporary.Path);
         throw RejectFileError(reason);
     }
+    return temporary.Path;
+}
+
+// Removes the file at path; true when there is none afterwards. A file that was not there
+// counts as removed, also where the folder cannot be written to.
+bool RemoveIfThere(const std::string& path) {
+    errno = 0;
+    if (platform::RemoveFile(path) || errno == ENOENT) {
+        return true;
+    }
+    const int error = errno;
+    if (!platform::OpenForBinaryReading(path) && errno == ENOENT) {
+        return true;
+    }
+    errno = error;
+    return false;
 }
 
 }  // namespace
@@ -62,18 +81,21 @@ void WriteRecords(const std::string& path, std::span<const InputRecord> records,
 void WriteRejectFile(const std::string& path, std::span<const InputRecord> records,
                      const std::vector<std::size_t>& indices) {
     if (indices.empty()) {
-        errno = 0;
-        if (!platform::RemoveFile(path) && errno != ENOENT) {
+        if (!RemoveIfThere(path)) {
             throw RejectFileError(Reason());
         }
         return;
     }
-    const std::string temporary = path + ".tmp";
-    WriteRecords(temporary, records, indices);
-    if (!platform::MoveIntoPlace(temporary, path)) {
-        const std::string reason = Reason();
-        platform::RemoveFile(temporary);
-        throw RejectFileError(reason);
+    try {
+        const std::string temporary = WriteRecords(path, records, indices);
+        if (!platform::MoveIntoPlace(temporary, path)) {
+            const std::string reason = Reason();
+            platform::RemoveFile(temporary);
+            throw RejectFileError(reason);
+        }
+    } catch (const RejectFileError&) {
+        RemoveIfThere(path);
+        throw;
     }
 }
 

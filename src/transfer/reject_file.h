@@ -16,9 +16,10 @@ public:
 
 // The records of a run that were not imported, in input order, byte for byte and without line
 // ends: itself a bookings file that the tool can import once the records are mended. indices
-// name records in records, ascending. The file is written beside its place and renamed into
-// place, so that a reader never sees half of it; with nothing to reject, an older reject file
-// is removed. Throws RejectFileError.
+// name records in records, ascending. The file is written under a name of its own beside its
+// place and renamed into place, so that a reader never sees half of it; with nothing to
+// reject, an older reject file is removed. Throws RejectFileError, after removing an older
+// reject file where it can, so that nobody takes that one for this run's.
 void WriteRejectFile(const std::string& path, std::span<const InputRecord> records,
                      const std::vector<std::size_t>& indices);
 

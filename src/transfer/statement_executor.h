@@ -1,32 +1,34 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "common/failure_kind.h"
+
 namespace zubk {
 
-// What a failed execution means for the record loop.
-enum class ExecutionFailure {
-    Rejected,        // the server refused the statement; the connection is fine
-    LoginRefused,    // the server refused the login; never try again within the run
-    NotSetUp,        // the data source or its driver is not set up; no record can go in
-    Unreachable,     // no connection could be opened; the statement was not sent
-    ConnectionLost,  // the connection broke while the statement was on its way
-    TimedOut,        // the statement ran past its time limit; it may have been executed
-};
-
 struct StatementFailure {
-    ExecutionFailure Kind = ExecutionFailure::Rejected;
+    FailureKind Kind = FailureKind::Rejected;
     std::string StatementText;  // the statement as it was executed, with its line end
     std::string Message;        // what the driver and the server said
 };
 
+// What became of one statement.
+struct ExecutionResult {
+    // Whether the statement left for the server. It did not when the connection that it
+    // needed could not be opened.
+    bool Sent = false;
+    std::int64_t RowsInserted = 0;
+    std::optional<StatementFailure> Failure;
+};
+
 // Executes the statements of the record loop, one at a time, on a connection that it opens
-// when the first statement comes.
+// when a statement needs it.
 class StatementExecutor {
 public:
-    // Executes one statement that returns no rows; nothing when it succeeded.
-    virtual std::optional<StatementFailure> Execute(std::string statement) = 0;
+    // Opens the connection unless it is open, then executes one statement that returns no rows.
+    virtual ExecutionResult Execute(std::string statement) = 0;
 
     // Drops the connection, if any, and opens a new one; nothing when it is open.
     virtual std::optional<StatementFailure> Reconnect() = 0;

@@ -14,13 +14,16 @@ namespace {
 // Pauses between attempts to connect again grow from 1 s to 8 s.
 constexpr std::chrono::milliseconds kFirstReconnectPause{1000};
 constexpr std::chrono::milliseconds kLongestReconnectPause{8000};
+// With SkipExisting, how often one record is sent when its answer keeps getting lost; after
+// that it is reported as not imported, and a later run sends it again.
+constexpr int kMostSendsOfOneRecord = 3;
 
-// Failures of a new connection that no waiting mends.
-std::optional<StopReason> StopsTheRun(ExecutionFailure failure) {
+// Failures of a connection that no waiting mends.
+std::optional<StopReason> StopsTheRun(FailureKind failure) {
     switch (failure) {
-        case ExecutionFailure::LoginRefused:
+        case FailureKind::LoginRefused:
             return StopReason::LoginRefused;
-        case ExecutionFailure::NotSetUp:
+        case FailureKind::NotSetUp:
             return StopReason::NotSetUp;
         default:
             return std::nullopt;
@@ -61,86 +64,109 @@ private:
         if (const auto reason = WhyMalformed(record.Bytes)) {
             ClearProgress();
             PrintMalformedRecord(m_services.Output, record.Number, record.Offset, *reason);
-            NotImported();
+            NotImported(RecordFate::Malformed);
             return true;
         }
-        for (;;) {
+        for (int sends = 0;;) {
             std::string statement;
             BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, statement);
-            ++m_ledger.StatementsIssued;
-            const std::optional<StatementFailure> failure =
-                m_services.Executor.Execute(std::move(statement));
-            if (!failure) {
-                ++m_ledger.NextRecord;
-                m_failuresInARow = 0;
+            ExecutionResult result = m_services.Executor.Execute(std::move(statement));
+            if (result.Sent) {
+                ++m_ledger.RecordCount;
+                ++sends;
+            }
+            if (!result.Failure) {
+                Imported(result.RowsInserted);
                 return true;
             }
-            switch (failure->Kind) {
-                case ExecutionFailure::Rejected:
+            const StatementFailure& failure = *result.Failure;
+            switch (failure.Kind) {
+                case FailureKind::RecordRefused:
+                    // The record's own values: says nothing about the next record.
+                    Report(failure, RecordNotImportedLine(record.Number, record.Offset));
+                    NotImported(RecordFate::Refused);
+                    return true;
+                case FailureKind::Rejected:
                     ++m_failuresInARow;
-                    Report(*failure, RecordNotImportedLine(record.Number, record.Offset));
-                    NotImported();
+                    Report(failure, RecordNotImportedLine(record.Number, record.Offset));
+                    NotImported(RecordFate::Refused);
                     return !TooManyFailures();
-                case ExecutionFailure::LoginRefused:
-                case ExecutionFailure::NotSetUp:
-                    // Counted as issued above, but never sent: the connection came first, and
-                    // neither a refused login nor a missing data source goes away by trying
-                    // again.
-                    --m_ledger.StatementsIssued;
-                    Report(*failure, RecordNotAttemptedLine(record.Number, record.Offset));
-                    Stop(*StopsTheRun(failure->Kind), 0);
+                case FailureKind::LoginRefused:
+                case FailureKind::NotSetUp:
+                    // Neither a refused login nor a missing data source goes away by trying
+                    // again; the record stays with those not attempted.
+                    Report(failure, RecordNotAttemptedLine(record.Number, record.Offset));
+                    Stop(*StopsTheRun(failure.Kind), 0);
                     return false;
-                case ExecutionFailure::Unreachable:
+                case FailureKind::Unreachable:
                     // The statement never left: the record is tried again once connected.
-                    --m_ledger.StatementsIssued;
-                    if (!ConnectAgain(*failure, record)) {
+                    if (!WaitForServer(failure, &record)) {
                         return false;
                     }
                     continue;
-                case ExecutionFailure::ConnectionLost:
-                    // The server may have executed it before the answer was lost: the operator
-                    // must check this record before importing it again.
+                case FailureKind::ConnectionLost:
+                case FailureKind::TimedOut:
                     ++m_failuresInARow;
-                    Report(*failure, RecordInDoubtLine(record.Number, record.Offset));
-                    NotImported();
-                    return !TooManyFailures() && ConnectAgain(*failure, std::nullopt);
-                case ExecutionFailure::TimedOut:
-                    // Cancelled past its limit; the session may still be stuck in it, so it is
-                    // not used again.
-                    ++m_failuresInARow;
-                    Report(*failure, RecordTimedOutLine(record.Number, record.Offset));
-                    NotImported();
-                    return !TooManyFailures() && NewSession();
+                    if (!m_policy.SkipExisting) {
+                        return InDoubt(failure, record);
+                    }
+                    if (sends >= kMostSendsOfOneRecord || TooManyFailuresAhead()) {
+                        // Given up on for this run; a later run may send it again safely.
+                        Report(failure, RecordNotImportedLine(record.Number, record.Offset));
+                        NotImported(RecordFate::Refused);
+                        return !TooManyFailures() && Recover(failure, nullptr);
+                    }
+                    // If the server did execute it, the statement now inserts nothing.
+                    Report(failure, RecordSentAgainLine(record.Number, record.Offset));
+                    if (!Recover(failure, &record)) {
+                        return false;
+                    }
+                    continue;
             }
         }
     }
 
-    // Replaces a session that may be stuck with a new one; when that fails, the server is
-    // treated as gone.
-    bool NewSession() {
+    // A statement whose answer was lost (the connection broke, or it was cancelled past its
+    // time limit): the server may have executed it, and the operator must check this record
+    // before importing it again. False when the run stops here.
+    bool InDoubt(const StatementFailure& failure, const InputRecord& record) {
+        Report(failure, failure.Kind == FailureKind::ConnectionLost
+                            ? RecordInDoubtLine(record.Number, record.Offset)
+                            : RecordTimedOutLine(record.Number, record.Offset));
+        NotImported(RecordFate::InDoubt);
+        return !TooManyFailures() && Recover(failure, nullptr);
+    }
+
+    // After a statement whose answer was lost, whose failure is reported: a broken connection
+    // is waited for, a session that may be stuck in a cancelled statement is replaced. pending:
+    // the record that waits for the connection, if any. False when the run stops.
+    bool Recover(const StatementFailure& failure, const InputRecord* pending) {
+        if (failure.Kind == FailureKind::ConnectionLost) {
+            return WaitForServer(failure, pending, true);
+        }
+        return ReplaceSession(pending);
+    }
+
+    // Replaces a session that may be stuck in a cancelled statement with a new one; when that
+    // fails, the server is treated as gone. pending: the record that waits for it, if any.
+    bool ReplaceSession(const InputRecord* pending = nullptr) {
         std::optional<StatementFailure> failure = m_services.Executor.Reconnect();
         if (!failure) {
             return true;
         }
         if (const auto stop = StopsTheRun(failure->Kind)) {
-            Report(*failure, "");
+            Report(*failure, PendingLine(pending));
             Stop(*stop, 0);
             return false;
         }
-        return ConnectAgain(std::move(*failure), std::nullopt, false);
+        return WaitForServer(*failure, pending, false);
     }
 
     // Opens a new connection, pausing longer after each failed attempt, for at most the
-    // reconnect time. pending is the record that waits for the connection, reported when the
-    // run gives up. False when the run stops.
-    bool ConnectAgain(StatementFailure lastFailure, std::optional<InputRecord> pending,
-                      bool lastFailureReported = true) {
-        const auto recordLine = [&] {
-            return pending ? RecordNotAttemptedLine(pending->Number, pending->Offset)
-                           : std::string();
-        };
-        // The failure of a waiting record has not been reported yet.
-        lastFailureReported = lastFailureReported && !pending.has_value();
+    // reconnect time. pending is the record that waits for the connection, reported as not
+    // attempted when the run gives up. False when the run stops.
+    bool WaitForServer(StatementFailure lastFailure, const InputRecord* pending,
+                       bool lastFailureReported = false) {
         if (m_policy.ReconnectTime.count() > 0) {
             ClearProgress();
             PrintConnectionRetry(m_services.Output, m_policy.ReconnectTime.count());
@@ -164,7 +190,7 @@ private:
                     return true;
                 }
                 if (const auto stop = StopsTheRun(failure->Kind)) {
-                    Report(*failure, recordLine());
+                    Report(*failure, PendingLine(pending));
                     Stop(*stop, 0);
                     return false;
                 }
@@ -173,10 +199,15 @@ private:
             }
         }
         if (!lastFailureReported) {
-            Report(lastFailure, recordLine());
+            Report(lastFailure, PendingLine(pending));
         }
         Stop(StopReason::ServerUnreachable, m_policy.ReconnectTime.count());
         return false;
+    }
+
+    static std::string PendingLine(const InputRecord* pending) {
+        return pending != nullptr ? RecordNotAttemptedLine(pending->Number, pending->Offset)
+                                  : std::string();
     }
 
     void Report(const StatementFailure& failure, std::string_view recordLine) {
@@ -184,15 +215,27 @@ private:
         PrintDatabaseError(m_services.Output, failure.StatementText, failure.Message, recordLine);
     }
 
-    // Lists the current record as not imported and moves on; malformed records count here too,
-    // but only the database's failures count towards the failures in a row.
-    void NotImported() {
-        m_ledger.NotImported.push_back(m_ledger.NextRecord);
+    void Imported(std::int64_t rowsInserted) {
+        m_ledger.RowsInserted += rowsInserted;
+        if (rowsInserted == 0) {
+            ++m_ledger.InsertedNothing;
+        }
+        ++m_ledger.NextRecord;
+        m_failuresInARow = 0;
+    }
+
+    // Lists the current record as not imported and moves on.
+    void NotImported(RecordFate fate) {
+        m_ledger.NotImported.push_back(NotImportedRecord{m_ledger.NextRecord, fate});
         ++m_ledger.NextRecord;
     }
 
+    bool TooManyFailuresAhead() const {
+        return m_policy.MaxFailures != 0 && m_failuresInARow >= m_policy.MaxFailures;
+    }
+
     bool TooManyFailures() {
-        if (m_policy.MaxFailures == 0 || m_failuresInARow < m_policy.MaxFailures) {
+        if (!TooManyFailuresAhead()) {
             return false;
         }
         Stop(StopReason::TooManyFailures, m_policy.MaxFailures);

@@ -17,23 +17,43 @@
 
 namespace zubk {
 
-// When the record loop gives up on the database.
+// How the record loop deals with the database.
 struct TransferPolicy {
     // How long to keep trying to connect again after the server went away; 0: not at all.
     std::chrono::seconds ReconnectTime{60};
-    // After this many records in a row failed, the run stops; 0: never.
+    // After this many records in a row failed for reasons that are not their own, the run
+    // stops; 0: never.
     std::uint32_t MaxFailures = 20;
+    // Statements insert a booking only when it is not in the table yet, so a statement whose
+    // answer was lost is simply sent again.
+    bool SkipExisting = false;
+};
+
+// Why a record was not imported.
+enum class RecordFate {
+    Refused,    // the database refused it, or it could not be sent for good
+    Malformed,  // not a record of 33 bytes; never sent
+    InDoubt,    // its statement was on its way when the answer was lost: it may be in the table
+};
+
+struct NotImportedRecord {
+    std::size_t Index = 0;  // into the records
+    RecordFate Fate = RecordFate::Refused;
+
+    friend bool operator==(const NotImportedRecord&, const NotImportedRecord&) = default;
 };
 
 // What the run has done with the records so far. Every record before NextRecord was imported
-// or is listed in NotImported; the records from NextRecord on were not attempted (or, after
-// NoAnswer, are in flight).
+// or is listed in NotImported; the records from NextRecord on were not attempted.
 struct TransferLedger {
-    std::int32_t StatementsIssued = 0;
-    std::vector<std::size_t> NotImported;  // indices into the records, in input order
+    std::int32_t RecordCount = 0;  // statements sent
+    std::int64_t RowsInserted = 0;
+    std::size_t InsertedNothing = 0;             // imported records whose statement inserted no row
+    std::vector<NotImportedRecord> NotImported;  // in input order
     std::size_t NextRecord = 0;
     StopReason Stop = StopReason::None;
 
+    // Records whose statement went through, with or without a new row.
     std::size_t Imported() const { return NextRecord - NotImported.size(); }
 };
 
@@ -46,11 +66,11 @@ struct TransferServices {
     TransferProgress* Progress = nullptr;
 };
 
-// The record loop. Builds the statement of every well-formed record and executes it; a
-// statement counts as issued before it runs. A record that fails is reported with its number
-// and offset and listed as not imported, and the loop goes on, except where the policy says to
-// stop: a refused login (never tried again), a server that stays away past the reconnect time,
-// too many failures in a row, or a request to stop, each after the record in progress.
+// The record loop. Builds the statement of every well-formed record and executes it. A record
+// that fails is reported with its number and offset and listed as not imported, and the loop
+// goes on, except where the policy says to stop: a refused login (never tried again), a server
+// that stays away past the reconnect time, too many failures in a row that are not the records'
+// own, or a request to stop, each after the record in progress.
 void TransferRecords(std::span<const InputRecord> records, std::string_view terminalName,
                      SqlDialect dialect, const TransferPolicy& policy, TransferServices services,
                      TransferLedger& ledger);

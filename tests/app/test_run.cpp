@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/expected_refusal.h"
+#include "support/expected_texts.h"
 #include "support/string_console.h"
 #include "support/temp_dir.h"
 
@@ -50,7 +51,8 @@ TEST(Run, AMissingOrEmptyInputFileImportsNothingAndSucceeds) {
         EXPECT_EQ(RunWith({"zubkimport", "VEXLO62P", "ZutCtrl", input.c_str()}, console),
                   kExitSuccess)
             << input;
-        EXPECT_EQ(console.Text(), "0 Saetze kopiert aus Datei " + input + " \n");
+        EXPECT_EQ(console.Text(),
+                  "0 Saetze kopiert aus Datei " + input + " \n" + testing::kExpectedNoBookings);
     }
 }
 
@@ -85,13 +87,17 @@ TEST(Run, UnreadableInputIsNotImportedInPart) {
     const std::string input = (dir.Path() / "sub").string();
     std::filesystem::create_directory(input);
     StringConsole console;
-    // A directory is there but holds no bookings to read: an error, and no summary. (POSIX
-    // systems open it and fail on reading; Windows refuses to open it.)
+    // A directory is there but holds no bookings to read: an error, and a summary of nothing.
+    // (POSIX systems open it and fail on reading; Windows refuses to open it.)
     EXPECT_EQ(RunWith({"zubkimport", "VEXLO62P", "ZutCtrl", input.c_str()}, console),
               kExitRunFailed);
     EXPECT_EQ(console.Text().rfind("Fehler beim Lesen der Datei " + input + ": ", 0), 0U)
         << console.Text();
-    EXPECT_EQ(console.Text().find("Saetze kopiert"), std::string::npos);
+    const std::string end =
+        "0 Saetze kopiert aus Datei " + input + " \n" + testing::kExpectedNoBookings;
+    EXPECT_EQ(
+        console.Text().substr(console.Text().size() - std::min(console.Text().size(), end.size())),
+        end);
 }
 
 }  // namespace

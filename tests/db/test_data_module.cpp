@@ -53,7 +53,7 @@ TEST(TStringList, ValueFindsTheFirstLineOfTheName) {
 }
 
 TEST(EDatabaseError, JoinsEveryDiagnosticRecord) {
-    const EDatabaseError error(DatabaseFailure::Unreachable, "Verbindung fehlgeschlagen",
+    const EDatabaseError error(FailureKind::Unreachable, "Verbindung fehlgeschlagen",
                                {{"08001", 2002, "cannot connect"}, {"01000", 0, "second record"}});
     EXPECT_EQ(std::string(error.what()),
               "Verbindung fehlgeschlagen\n"

@@ -9,11 +9,11 @@ struct ClassCase {
     const char* what;
     FailedStep step;
     std::vector<DiagnosticRecord> records;
-    DatabaseFailure expected;
+    FailureKind expected;
 };
 
 TEST(ClassifyFailure, TellsWhatAFailureMeansForTheRun) {
-    using enum DatabaseFailure;
+    using enum FailureKind;
     const auto con = FailedStep::Connecting;
     const auto exe = FailedStep::Executing;
     const ClassCase cases[] = {
@@ -41,7 +41,30 @@ TEST(ClassifyFailure, TellsWhatAFailureMeansForTheRun) {
         {"query timeout", exe, {{"HYT00", 0, "Timeout expired"}}, TimedOut},
         {"cancelled", exe, {{"HY018", 1317, "interrupted"}}, TimedOut},
         {"max_statement_time", exe, {{"70100", 1969, "max_statement_time"}}, TimedOut},
-        {"bad integer", exe, {{"22007", 1366, "Incorrect integer value"}}, Rejected},
+        {"MariaDB: account locked", con, {{"HY000", 4151, "account is locked"}}, LoginRefused},
+        {"MySQL: password expired at the login", con, {{"HY000", 1862, "expired"}}, LoginRefused},
+        {"MySQL: password expired, every statement", exe, {{"HY000", 1820, "reset"}}, LoginRefused},
+        {"Oracle: account locked", con, {{"HY000", 28000, "ORA-28000"}}, LoginRefused},
+        {"Oracle: password expired", con, {{"HY000", 28001, "ORA-28001"}}, LoginRefused},
+        {"Oracle: no CREATE SESSION", con, {{"HY000", 1045, "ORA-01045"}}, LoginRefused},
+        {"SQL Server: account locked", con, {{"42000", 18486, "locked out"}}, LoginRefused},
+        {"SQL Server: password expired", con, {{"42000", 18487, "expired"}}, LoginRefused},
+        {"SQL Server: must change password", con, {{"42000", 18488, "must"}}, LoginRefused},
+        {"bad integer", exe, {{"22007", 1366, "Incorrect integer value"}}, RecordRefused},
+        {"text too long", exe, {{"22001", 1406, "Data too long"}}, RecordRefused},
+        {"duplicate key", exe, {{"23000", 1062, "Duplicate entry"}}, RecordRefused},
+        {"MariaDB: wrong date, said as HY000",
+         exe,
+         {{"HY000", 1411, "str_to_date"}},
+         RecordRefused},
+        {"Oracle: not a valid month", exe, {{"HY000", 1843, "ORA-01843"}}, RecordRefused},
+        {"Oracle: hour out of range", exe, {{"HY000", 1850, "ORA-01850"}}, RecordRefused},
+        {"SQL Server: date conversion", exe, {{"22007", 241, "Conversion failed"}}, RecordRefused},
+        {"SQL Server: truncation", exe, {{"HY000", 8152, "truncated"}}, RecordRefused},
+        {"a data exception while connecting is no record's", con, {{"22001", 0, "x"}}, Rejected},
+        {"missing privilege", exe, {{"42000", 1142, "INSERT command denied"}}, Rejected},
+        {"missing table", exe, {{"42S02", 1146, "doesn't exist"}}, Rejected},
+        {"lock wait timeout", exe, {{"HY000", 1205, "Lock wait timeout"}}, Rejected},
         {"syntax", exe, {{"42000", 1064, "syntax"}}, Rejected},
         {"data source names in a statement are no setup fault", exe, {{"IM001", 0, "x"}}, Rejected},
         {"no diagnostics at all", exe, {}, Rejected},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zubk::testing {
@@ -43,5 +44,27 @@ inline const std::string kExpectedArgumentCountError = "Falsche Anzahl Parameter
 inline const std::string kExpectedSettingsError =
     "Fehler beim Ermitteln des DB-Usr/DB-Pwd\n"
     "Quelle: '..\\..\\FILES\\KESTRAVON.INI'\n\n";
+
+// The line after the summary that tells what became of the bookings.
+struct ExpectedCounts {
+    std::size_t Records = 0;
+    std::size_t Inserted = 0;
+    std::int64_t Rows = 0;
+    std::size_t InsertedNothing = 0;
+    std::size_t Refused = 0;
+    std::size_t Malformed = 0;
+    std::size_t NotAttempted = 0;
+    std::size_t InDoubt = 0;
+};
+inline std::string ExpectedCountsLine(const ExpectedCounts& c) {
+    return std::to_string(c.Records) + " Buchungen in der Datei: " + std::to_string(c.Inserted) +
+           " eingefuegt (" + std::to_string(c.Rows) + " Zeilen), " +
+           std::to_string(c.InsertedNothing) + " ohne neue Zeile, " + std::to_string(c.Refused) +
+           " abgewiesen, " + std::to_string(c.Malformed) + " fehlerhaft, " +
+           std::to_string(c.NotAttempted) + " nicht versucht, " + std::to_string(c.InDoubt) +
+           " vielleicht uebernommen\n";
+}
+// After a run that had no records to import.
+inline const std::string kExpectedNoBookings = ExpectedCountsLine({});
 
 }  // namespace zubk::testing

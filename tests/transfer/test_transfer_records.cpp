@@ -15,27 +15,41 @@ namespace {
 using namespace std::chrono_literals;
 using testing::StringConsole;
 
-// Answers every call with the next scripted answer; success when the script has run out.
+// Answers every call with the next scripted answer; success when the script has run out. A
+// statement counts as sent unless its connection could not be opened; a success inserts the
+// next scripted number of rows, or one.
 class ScriptedExecutor final : public StatementExecutor {
 public:
-    std::optional<StatementFailure> Execute(std::string statement) override {
+    ExecutionResult Execute(std::string statement) override {
         statements.push_back(statement);
         calls.push_back("execute");
-        return Next(executeAnswers, statement + "\n");
+        ExecutionResult result;
+        result.Failure = Next(executeAnswers, statement + "\n");
+        result.Sent = !result.Failure || (result.Failure->Kind != FailureKind::Unreachable &&
+                                          result.Failure->Kind != FailureKind::LoginRefused &&
+                                          result.Failure->Kind != FailureKind::NotSetUp);
+        if (!result.Failure) {
+            result.RowsInserted = rowAnswers.empty() ? 1 : rowAnswers.front();
+            if (!rowAnswers.empty()) {
+                rowAnswers.pop_front();
+            }
+        }
+        return result;
     }
     std::optional<StatementFailure> Reconnect() override {
         calls.push_back("reconnect");
         return Next(reconnectAnswers, "");
     }
 
-    std::deque<std::optional<ExecutionFailure>> executeAnswers;
-    std::deque<std::optional<ExecutionFailure>> reconnectAnswers;
+    std::deque<std::optional<FailureKind>> executeAnswers;
+    std::deque<std::optional<FailureKind>> reconnectAnswers;
+    std::deque<std::int64_t> rowAnswers;
     std::vector<std::string> statements;
     std::vector<std::string> calls;
 
 private:
-    static std::optional<StatementFailure> Next(
-        std::deque<std::optional<ExecutionFailure>>& answers, std::string statementText) {
+    static std::optional<StatementFailure> Next(std::deque<std::optional<FailureKind>>& answers,
+                                                std::string statementText) {
         if (answers.empty()) {
             return std::nullopt;
         }
@@ -47,6 +61,15 @@ private:
         return StatementFailure{*answer, std::move(statementText), "SQLSTATE XX000 (1): nein"};
     }
 };
+
+// The records not imported, as indices, and with their fate.
+std::vector<std::size_t> Indices(const TransferLedger& ledger) {
+    std::vector<std::size_t> indices;
+    for (const NotImportedRecord& record : ledger.NotImported) {
+        indices.push_back(record.Index);
+    }
+    return indices;
+}
 
 // Time passes only in pauses, which are recorded.
 class FakeClock final : public RunClock {
@@ -122,7 +145,7 @@ TEST_F(RecordLoopTest, EveryRecordIsExecutedAndCountedSilently) {
     ASSERT_EQ(executor.statements.size(), 3U);
     EXPECT_EQ(executor.statements[2], StatementOf(2));
     EXPECT_EQ(console.Text(), "");
-    EXPECT_EQ(ledger.StatementsIssued, 3);
+    EXPECT_EQ(ledger.RecordCount, 3);
     EXPECT_EQ(ledger.Imported(), 3U);
     EXPECT_TRUE(ledger.NotImported.empty());
     EXPECT_EQ(ledger.NextRecord, 3U);
@@ -131,12 +154,12 @@ TEST_F(RecordLoopTest, EveryRecordIsExecutedAndCountedSilently) {
 
 TEST_F(RecordLoopTest, ARejectedStatementIsReportedWithItsRecordAndTheLoopGoesOn) {
     AddRecords(3);
-    executor.executeAnswers = {std::nullopt, ExecutionFailure::Rejected};
+    executor.executeAnswers = {std::nullopt, FailureKind::Rejected};
     Run();
     EXPECT_EQ(console.Text(), ErrorBlock(1, "Satz 2 (Byte 33) nicht uebernommen\n"));
-    EXPECT_EQ(ledger.StatementsIssued, 3);  // a failed statement counts: it was issued
+    EXPECT_EQ(ledger.RecordCount, 3);  // a failed statement counts: it was issued
     EXPECT_EQ(ledger.Imported(), 2U);
-    EXPECT_EQ(ledger.NotImported, std::vector<std::size_t>{1});
+    EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{1});
     EXPECT_EQ(ledger.Stop, StopReason::None);
 }
 
@@ -148,39 +171,39 @@ TEST_F(RecordLoopTest, AMalformedRecordIsReportedAndNeverExecuted) {
     EXPECT_EQ(executor.statements.size(), 2U);
     EXPECT_EQ(console.Text(),
               "Fehlerhafter Satz 2 (Byte 33): 19 statt 33 Bytes; nicht uebernommen\n\n");
-    EXPECT_EQ(ledger.StatementsIssued, 2);
-    EXPECT_EQ(ledger.NotImported, std::vector<std::size_t>{1});
+    EXPECT_EQ(ledger.RecordCount, 2);
+    EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{1});
 }
 
 TEST_F(RecordLoopTest, ARefusedLoginStopsTheRunAndIsNeverTriedAgain) {
     AddRecords(1000);
-    executor.executeAnswers = {ExecutionFailure::LoginRefused};
+    executor.executeAnswers = {FailureKind::LoginRefused};
     Run();
     EXPECT_EQ(executor.calls, std::vector<std::string>{"execute"});
     EXPECT_EQ(console.Text(), ErrorBlock(0, "Satz 1 (Byte 0) nicht versucht\n") +
                                   "Lauf abgebrochen: Anmeldung abgewiesen; 1000 Saetze nicht "
                                   "versucht\n");
-    EXPECT_EQ(ledger.StatementsIssued, 0);
+    EXPECT_EQ(ledger.RecordCount, 0);
     EXPECT_EQ(ledger.NextRecord, 0U);
     EXPECT_EQ(ledger.Stop, StopReason::LoginRefused);
 }
 
 TEST_F(RecordLoopTest, ADataSourceThatIsNotSetUpStopsTheRunAtOnce) {
     AddRecords(5);
-    executor.executeAnswers = {ExecutionFailure::NotSetUp};
+    executor.executeAnswers = {FailureKind::NotSetUp};
     Run();
     EXPECT_EQ(executor.calls, std::vector<std::string>{"execute"});
     EXPECT_EQ(console.Text(), ErrorBlock(0, "Satz 1 (Byte 0) nicht versucht\n") +
                                   "Lauf abgebrochen: Datenquelle oder ODBC-Treiber nicht "
                                   "eingerichtet; 5 Saetze nicht versucht\n");
-    EXPECT_EQ(ledger.StatementsIssued, 0);
+    EXPECT_EQ(ledger.RecordCount, 0);
     EXPECT_EQ(ledger.Stop, StopReason::NotSetUp);
 }
 
 TEST_F(RecordLoopTest, AnUnreachableServerIsTriedAgainWithGrowingPausesAndTheRecordGoesIn) {
     AddRecords(2);
-    executor.executeAnswers = {ExecutionFailure::Unreachable};
-    executor.reconnectAnswers = {ExecutionFailure::Unreachable, ExecutionFailure::Unreachable};
+    executor.executeAnswers = {FailureKind::Unreachable};
+    executor.reconnectAnswers = {FailureKind::Unreachable, FailureKind::Unreachable};
     Run();
     EXPECT_EQ(clock.pauses, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s}));
     EXPECT_EQ(executor.calls, (std::vector<std::string>{"execute", "reconnect", "reconnect",
@@ -188,15 +211,15 @@ TEST_F(RecordLoopTest, AnUnreachableServerIsTriedAgainWithGrowingPausesAndTheRec
     EXPECT_EQ(console.Text(),
               "Verbindung zur Datenbank unterbrochen; neue Versuche bis zu 60 s\n\n"
               "Verbindung zur Datenbank wiederhergestellt\n\n");
-    EXPECT_EQ(ledger.StatementsIssued, 2);
+    EXPECT_EQ(ledger.RecordCount, 2);
     EXPECT_EQ(ledger.Imported(), 2U);
     EXPECT_EQ(ledger.Stop, StopReason::None);
 }
 
 TEST_F(RecordLoopTest, AServerThatStaysAwayStopsTheRunAfterTheReconnectTime) {
     AddRecords(5);
-    executor.executeAnswers = {std::nullopt, ExecutionFailure::Unreachable};
-    executor.reconnectAnswers.assign(100, ExecutionFailure::Unreachable);
+    executor.executeAnswers = {std::nullopt, FailureKind::Unreachable};
+    executor.reconnectAnswers.assign(100, FailureKind::Unreachable);
     Run(TransferPolicy{20s, 20});
     // 1 + 2 + 4 + 8 + 5 = 20 seconds of pauses, an attempt after each.
     EXPECT_EQ(clock.pauses, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s, 8s, 5s}));
@@ -206,14 +229,14 @@ TEST_F(RecordLoopTest, AServerThatStaysAwayStopsTheRunAfterTheReconnectTime) {
               "Exception bei Datenbank Open\nSQLSTATE XX000 (1): nein\n"
               "Satz 2 (Byte 33) nicht versucht\n\n"
               "Lauf abgebrochen: Datenbank 20 s lang nicht erreichbar; 4 Saetze nicht versucht\n");
-    EXPECT_EQ(ledger.StatementsIssued, 1);
+    EXPECT_EQ(ledger.RecordCount, 1);
     EXPECT_EQ(ledger.NextRecord, 1U);
     EXPECT_EQ(ledger.Stop, StopReason::ServerUnreachable);
 }
 
 TEST_F(RecordLoopTest, WithoutReconnectTimeALostServerStopsTheRunAtOnce) {
     AddRecords(3);
-    executor.executeAnswers = {ExecutionFailure::Unreachable};
+    executor.executeAnswers = {FailureKind::Unreachable};
     Run(TransferPolicy{0s, 20});
     EXPECT_TRUE(clock.pauses.empty());
     EXPECT_EQ(executor.calls, std::vector<std::string>{"execute"});
@@ -225,7 +248,7 @@ TEST_F(RecordLoopTest, WithoutReconnectTimeALostServerStopsTheRunAtOnce) {
 
 TEST_F(RecordLoopTest, ARecordInFlightWhenTheConnectionBrokeIsReportedAsPossiblyImported) {
     AddRecords(3);
-    executor.executeAnswers = {std::nullopt, ExecutionFailure::ConnectionLost};
+    executor.executeAnswers = {std::nullopt, FailureKind::ConnectionLost};
     Run();
     EXPECT_EQ(executor.calls,
               (std::vector<std::string>{"execute", "execute", "reconnect", "execute"}));
@@ -236,14 +259,14 @@ TEST_F(RecordLoopTest, ARecordInFlightWhenTheConnectionBrokeIsReportedAsPossibly
                   "Verbindung zur Datenbank unterbrochen; neue Versuche bis zu 60 s\n\n"
                   "Verbindung zur Datenbank wiederhergestellt\n\n");
     EXPECT_EQ(clock.pauses, std::vector<std::chrono::milliseconds>{1s});
-    EXPECT_EQ(ledger.NotImported, std::vector<std::size_t>{1});
+    EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{1});
     EXPECT_EQ(ledger.Imported(), 2U);
     EXPECT_EQ(ledger.Stop, StopReason::None);
 }
 
 TEST_F(RecordLoopTest, AStatementPastItsTimeLimitIsReportedAndItsSessionReplacedAtOnce) {
     AddRecords(3);
-    executor.executeAnswers = {ExecutionFailure::TimedOut};
+    executor.executeAnswers = {FailureKind::TimedOut};
     Run();
     EXPECT_EQ(executor.calls,
               (std::vector<std::string>{"execute", "reconnect", "execute", "execute"}));
@@ -251,14 +274,14 @@ TEST_F(RecordLoopTest, AStatementPastItsTimeLimitIsReportedAndItsSessionReplaced
     EXPECT_EQ(console.Text(), ErrorBlock(0,
                                          "Satz 1 (Byte 0) vielleicht doch uebernommen: die "
                                          "Anweisung wurde nach ihrem Zeitlimit abgebrochen\n"));
-    EXPECT_EQ(ledger.NotImported, std::vector<std::size_t>{0});
+    EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{0});
     EXPECT_EQ(ledger.Imported(), 2U);
 }
 
 TEST_F(RecordLoopTest, WhenNoNewSessionOpensAfterATimeOutTheServerCountsAsGone) {
     AddRecords(3);
-    executor.executeAnswers = {ExecutionFailure::TimedOut};
-    executor.reconnectAnswers = {ExecutionFailure::Unreachable, std::nullopt};
+    executor.executeAnswers = {FailureKind::TimedOut};
+    executor.reconnectAnswers = {FailureKind::Unreachable, std::nullopt};
     Run();
     EXPECT_EQ(executor.calls, (std::vector<std::string>{"execute", "reconnect", "reconnect",
                                                         "execute", "execute"}));
@@ -275,12 +298,12 @@ TEST_F(RecordLoopTest, WhenNoNewSessionOpensAfterATimeOutTheServerCountsAsGone) 
 
 TEST_F(RecordLoopTest, ALoginRefusedWhileReconnectingStopsTheRun) {
     AddRecords(4);
-    executor.executeAnswers = {ExecutionFailure::ConnectionLost};
-    executor.reconnectAnswers = {ExecutionFailure::Unreachable, ExecutionFailure::LoginRefused};
+    executor.executeAnswers = {FailureKind::ConnectionLost};
+    executor.reconnectAnswers = {FailureKind::Unreachable, FailureKind::LoginRefused};
     Run();
     EXPECT_EQ(std::count(executor.calls.begin(), executor.calls.end(), "reconnect"), 2);
     EXPECT_EQ(ledger.Stop, StopReason::LoginRefused);
-    EXPECT_EQ(ledger.NotImported, std::vector<std::size_t>{0});
+    EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{0});
     EXPECT_EQ(ledger.NextRecord, 1U);
     EXPECT_NE(console.Text().find("Lauf abgebrochen: Anmeldung abgewiesen; 3 Saetze nicht "
                                   "versucht\n"),
@@ -289,7 +312,7 @@ TEST_F(RecordLoopTest, ALoginRefusedWhileReconnectingStopsTheRun) {
 
 TEST_F(RecordLoopTest, FailuresInARowStopTheRunScatteredOnesDoNot) {
     AddRecords(30);
-    executor.executeAnswers.assign(30, ExecutionFailure::Rejected);
+    executor.executeAnswers.assign(30, FailureKind::Rejected);
     // Every fifth record goes in: never five failures in a row.
     for (std::size_t i = 4; i < 30; i += 5) {
         executor.executeAnswers[i] = std::nullopt;
@@ -300,7 +323,7 @@ TEST_F(RecordLoopTest, FailuresInARowStopTheRunScatteredOnesDoNot) {
 
     StartOver();
     AddRecords(30);
-    executor.executeAnswers.assign(30, ExecutionFailure::Rejected);
+    executor.executeAnswers.assign(30, FailureKind::Rejected);
     executor.executeAnswers[2] = std::nullopt;
     Run(TransferPolicy{60s, 5});
     EXPECT_EQ(executor.statements.size(), 8U);  // 2 failures, a success, 5 failures
@@ -313,7 +336,7 @@ TEST_F(RecordLoopTest, FailuresInARowStopTheRunScatteredOnesDoNot) {
 
 TEST_F(RecordLoopTest, WithoutMaxFailuresTheRunNeverStopsForFailures) {
     AddRecords(50);
-    executor.executeAnswers.assign(50, ExecutionFailure::Rejected);
+    executor.executeAnswers.assign(50, FailureKind::Rejected);
     Run(TransferPolicy{60s, 0});
     EXPECT_EQ(ledger.Stop, StopReason::None);
     EXPECT_EQ(ledger.NotImported.size(), 50U);
@@ -331,8 +354,8 @@ TEST_F(RecordLoopTest, AStopRequestEndsTheRunBeforeTheNextRecord) {
 
 TEST_F(RecordLoopTest, AStopRequestDuringAnOutageEndsTheWaiting) {
     AddRecords(3);
-    executor.executeAnswers = {ExecutionFailure::Unreachable};
-    executor.reconnectAnswers.assign(10, ExecutionFailure::Unreachable);
+    executor.executeAnswers = {FailureKind::Unreachable};
+    executor.reconnectAnswers.assign(10, FailureKind::Unreachable);
     stop = false;
     // The request comes while the loop pauses.
     class StoppingClock final : public RunClock {
@@ -355,6 +378,114 @@ TEST_F(RecordLoopTest, AStopRequestDuringAnOutageEndsTheWaiting) {
     EXPECT_EQ(ledger.Stop, StopReason::Interrupted);
     EXPECT_EQ(ledger.NextRecord, 0U);
     EXPECT_EQ(executor.calls, std::vector<std::string>{"execute"});
+}
+
+TEST_F(RecordLoopTest, StatementsThatInsertNoRowAreCountedAsSuch) {
+    AddRecords(4);
+    executor.rowAnswers = {1, 0, 2, 0};
+    Run();
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(ledger.RecordCount, 4);
+    EXPECT_EQ(ledger.RowsInserted, 3);
+    EXPECT_EQ(ledger.InsertedNothing, 2U);
+    EXPECT_EQ(ledger.Imported(), 4U);
+}
+
+// A record refused for its own values says nothing about the server: a reject file that
+// starts with more bad records than MAX_FAILURES is imported to its end.
+TEST_F(RecordLoopTest, RecordsRefusedForTheirOwnValuesNeverStopTheRun) {
+    AddRecords(30);
+    executor.executeAnswers.assign(25, FailureKind::RecordRefused);
+    Run(TransferPolicy{60s, 20});
+    EXPECT_EQ(ledger.Stop, StopReason::None);
+    EXPECT_EQ(ledger.NotImported.size(), 25U);
+    EXPECT_EQ(ledger.Imported(), 5U);
+    EXPECT_EQ(ledger.NotImported[0], (NotImportedRecord{0, RecordFate::Refused}));
+
+    // Nor do they interrupt a run of failures that are not the records' own.
+    StartOver();
+    AddRecords(10);
+    executor.executeAnswers = {FailureKind::Rejected, FailureKind::Rejected,
+                               FailureKind::RecordRefused, FailureKind::Rejected};
+    Run(TransferPolicy{60s, 3});
+    EXPECT_EQ(ledger.Stop, StopReason::TooManyFailures);
+    EXPECT_EQ(ledger.NextRecord, 4U);
+}
+
+struct SkipExistingCase {
+    const char* what;
+    std::deque<std::optional<FailureKind>> executeAnswers;
+    std::deque<std::optional<FailureKind>> reconnectAnswers;
+    std::vector<std::string> calls;
+    std::vector<NotImportedRecord> notImported;
+    std::size_t nextRecord;
+    StopReason stop;
+    std::int32_t recordCount;
+};
+
+// With SKIP_EXISTING a statement whose answer was lost is sent again: nothing is in doubt.
+TEST_F(RecordLoopTest, WithSkipExistingALostAnswerMeansSendingAgain) {
+    using enum FailureKind;
+    const SkipExistingCase cases[] = {
+        {"connection lost, then back",
+         {ConnectionLost},
+         {},
+         {"execute", "reconnect", "execute", "execute"},
+         {},
+         2,
+         StopReason::None,
+         3},
+        {"timed out: a new session, then the same record again",
+         {TimedOut},
+         {},
+         {"execute", "reconnect", "execute", "execute"},
+         {},
+         2,
+         StopReason::None,
+         3},
+        {"lost three times: given up on, as not imported",
+         {ConnectionLost, ConnectionLost, ConnectionLost},
+         {},
+         {"execute", "reconnect", "execute", "reconnect", "execute", "reconnect", "execute"},
+         {{0, RecordFate::Refused}},
+         2,
+         StopReason::None,
+         4},
+        {"the server stays away: the record is among those not attempted",
+         {ConnectionLost},
+         std::deque<std::optional<FailureKind>>(100, Unreachable),
+         {},
+         {},
+         0,
+         StopReason::ServerUnreachable,
+         1},
+    };
+    for (const SkipExistingCase& one : cases) {
+        StartOver();
+        AddRecords(2);
+        executor.executeAnswers = one.executeAnswers;
+        executor.reconnectAnswers = one.reconnectAnswers;
+        Run(TransferPolicy{20s, 20, true});
+        if (!one.calls.empty()) {
+            EXPECT_EQ(executor.calls, one.calls) << one.what;
+        }
+        EXPECT_EQ(ledger.NotImported, one.notImported) << one.what;
+        EXPECT_EQ(ledger.NextRecord, one.nextRecord) << one.what;
+        EXPECT_EQ(ledger.Stop, one.stop) << one.what;
+        EXPECT_EQ(ledger.RecordCount, one.recordCount) << one.what;
+        EXPECT_EQ(console.Text().find("vielleicht"), std::string::npos) << one.what;
+    }
+}
+
+TEST_F(RecordLoopTest, WithSkipExistingTheRecordSentAgainIsNamed) {
+    AddRecords(1);
+    executor.executeAnswers = {FailureKind::TimedOut};
+    Run(TransferPolicy{20s, 20, true});
+    EXPECT_EQ(console.Text(),
+              ErrorBlock(0,
+                         "Satz 1 (Byte 0) wird erneut gesendet; war er schon uebernommen, fuegt "
+                         "die Anweisung nichts ein\n"));
+    EXPECT_EQ(ledger.Imported(), 1U);
 }
 
 }  // namespace

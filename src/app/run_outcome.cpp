@@ -1,0 +1,103 @@
+#include "app/run_outcome.h"
+
+#include <algorithm>
+
+#include "common/exit_codes.h"
+
+namespace zubk {
+
+namespace {
+
+std::size_t CountFate(const TransferLedger& ledger, RecordFate fate) {
+    return static_cast<std::size_t>(
+        std::count_if(ledger.NotImported.begin(), ledger.NotImported.end(),
+                      [fate](const NotImportedRecord& record) { return record.Fate == fate; }));
+}
+
+// A statement in flight when the run stopped may be in the table, unless the statements skip
+// bookings that are there already: then sending it again is safe, and it is one of those not
+// attempted.
+bool InFlightIsInDoubt(const RunEndFacts& facts) {
+    return facts.StatementInFlight && !facts.SkipExisting &&
+           facts.Ledger.NextRecord < facts.Records;
+}
+
+}  // namespace
+
+std::vector<std::size_t> RecordsToReject(const TransferLedger& ledger, std::size_t records) {
+    std::vector<std::size_t> indices;
+    indices.reserve(ledger.NotImported.size() + records - std::min(ledger.NextRecord, records));
+    for (const NotImportedRecord& record : ledger.NotImported) {
+        indices.push_back(record.Index);
+    }
+    for (std::size_t i = ledger.NextRecord; i < records; ++i) {
+        indices.push_back(i);
+    }
+    return indices;
+}
+
+RunOutcome DecideRunEnd(const RunEndFacts& facts) {
+    const TransferLedger& ledger = facts.Ledger;
+    RunOutcome outcome;
+    outcome.Stop = ledger.Stop != StopReason::None ? ledger.Stop : facts.LateStop;
+    outcome.StatementsSent = ledger.RecordCount + (facts.StatementInFlight ? 1 : 0);
+
+    BookingCounts& counts = outcome.Counts;
+    counts.Records = facts.Records;
+    counts.Inserted = ledger.Imported() - ledger.InsertedNothing;
+    counts.RowsInserted = ledger.RowsInserted;
+    counts.InsertedNothing = ledger.InsertedNothing;
+    counts.Refused = CountFate(ledger, RecordFate::Refused);
+    counts.Malformed = CountFate(ledger, RecordFate::Malformed);
+    const std::size_t inFlightInDoubt = InFlightIsInDoubt(facts) ? 1 : 0;
+    counts.InDoubt = CountFate(ledger, RecordFate::InDoubt) + inFlightInDoubt;
+    counts.NotAttempted =
+        facts.Records - std::min(ledger.NextRecord, facts.Records) - inFlightInDoubt;
+
+    const bool anythingSent = outcome.StatementsSent > 0;
+    if (outcome.Stop == StopReason::UnexpectedError && !anythingSent) {
+        outcome.ExitCode = kExitRunFailed;
+    } else if (outcome.Stop != StopReason::None) {
+        outcome.ExitCode = kExitRunStopped;
+    } else if (!ledger.NotImported.empty() || facts.InputChanged) {
+        outcome.ExitCode = kExitRecordsRejected;
+    } else {
+        outcome.ExitCode = kExitSuccess;
+    }
+    switch (facts.RejectFile) {
+        case RejectFileResult::NotConfigured:
+            outcome.RejectFileMatches = RecordsToReject(ledger, facts.Records).empty();
+            break;
+        case RejectFileResult::Written:
+        case RejectFileResult::NothingToReject:
+            outcome.RejectFileMatches = true;
+            break;
+        case RejectFileResult::Failed:
+            outcome.RejectFileMatches = false;
+            outcome.ExitCode = std::max(outcome.ExitCode, kExitRecordsRejected);
+            break;
+    }
+    return outcome;
+}
+
+void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& outcome,
+                 std::span<const InputRecord> records, std::string_view inputFileName,
+                 std::string_view rejectPath) {
+    if (facts.LateStop != StopReason::None) {
+        if (InFlightIsInDoubt(facts)) {
+            const InputRecord& record = records[facts.Ledger.NextRecord];
+            console.Write(RecordWithoutAnswerLine(record.Number, record.Offset));
+        }
+        PrintRunStopped(console, facts.LateStop, facts.LateStopFigure, outcome.Counts.NotAttempted);
+    }
+    if (facts.InputChanged) {
+        PrintInputChanged(console, inputFileName, facts.BytesRead);
+    }
+    if (facts.RejectFile == RejectFileResult::Failed) {
+        PrintRejectFileError(console, rejectPath, facts.RejectFileError);
+    }
+    PrintSummary(console, outcome.StatementsSent, inputFileName);
+    PrintBookingCounts(console, outcome.Counts);
+}
+
+}  // namespace zubk

@@ -1,0 +1,145 @@
+#include "app/run_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "common/file_names.h"
+#include "platform/file.h"
+#include "platform/replace_file.h"
+#include "platform/temporary_file.h"
+
+namespace zubk {
+
+namespace {
+
+std::string_view StopName(StopReason stop, EarlyEnd early) {
+    switch (early) {
+        case EarlyEnd::Arguments:
+            return "arguments";
+        case EarlyEnd::Settings:
+            return "settings";
+        case EarlyEnd::InputUnreadable:
+            return "input_unreadable";
+        case EarlyEnd::None:
+            break;
+    }
+    switch (stop) {
+        case StopReason::None:
+            return "none";
+        case StopReason::Interrupted:
+            return "interrupted";
+        case StopReason::LoginRefused:
+            return "login_refused";
+        case StopReason::NotSetUp:
+            return "not_set_up";
+        case StopReason::ServerUnreachable:
+            return "server_unreachable";
+        case StopReason::TooManyFailures:
+            return "too_many_failures";
+        case StopReason::NoAnswer:
+            return "no_answer";
+        case StopReason::UnexpectedError:
+            return "unexpected_error";
+    }
+    return "none";
+}
+
+std::string_view YesNo(bool value) {
+    return value ? "yes" : "no";
+}
+
+// The full path, so that a job in another folder finds the file; file names are UTF-8 on
+// Windows, and bytes elsewhere.
+std::string FullPath(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
+    std::error_code error;
+    if constexpr (kFileNamesAreUtf8) {
+        const auto absolute = std::filesystem::absolute(
+            std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+        if (error) {
+            return path;
+        }
+        const std::u8string text = absolute.lexically_normal().u8string();
+        return std::string(text.begin(), text.end());
+    } else {
+        const auto absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+        return error ? path : absolute.lexically_normal().string();
+    }
+}
+
+// A value stands on one line: line ends in a file name would start a line of their own.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string FormatRunReport(const RunReport& report) {
+    const BookingCounts& counts = report.Counts;
+    std::string text;
+    const auto line = [&text](std::string_view key, std::string_view value) {
+        text += key;
+        text += '=';
+        text += value;
+        text += '\n';
+    };
+    const auto number = [&line](std::string_view key, auto value) {
+        line(key, std::to_string(value));
+    };
+    number("exit_code", report.ExitCode);
+    line("input_file", OneLine(report.InputFile));
+    number("records", counts.Records);
+    number("statements", report.StatementsSent);
+    number("rows_inserted", counts.RowsInserted);
+    number("inserted", counts.Inserted);
+    number("inserted_nothing", counts.InsertedNothing);
+    number("refused", counts.Refused);
+    number("malformed", counts.Malformed);
+    number("not_attempted", counts.NotAttempted);
+    number("in_doubt", counts.InDoubt);
+    line("skip_existing", YesNo(report.SkipExisting));
+    line("reject_file", OneLine(FullPath(report.RejectFile)));
+    number("reject_records", report.RejectRecords);
+    line("reject_file_ok", YesNo(report.RejectFileMatches));
+    line("input_changed", YesNo(report.InputChanged));
+    line("stop_reason", StopName(report.Stop, report.Early));
+    return text;
+}
+
+std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report) {
+    const std::string text = FormatRunReport(report);
+    errno = 0;
+    platform::TemporaryFile temporary = platform::CreateTemporaryBeside(path);
+    const auto reason = [] {
+        return std::string(errno != 0 ? std::strerror(errno) : "Schreibfehler");
+    };
+    if (!temporary.File) {
+        return reason();
+    }
+    bool written = std::fwrite(text.data(), 1, text.size(), temporary.File.get()) == text.size();
+    written = std::fflush(temporary.File.get()) == 0 && written;
+    std::string why = written ? std::string() : reason();
+    if (std::fclose(temporary.File.release()) != 0 && written) {
+        written = false;
+        why = reason();
+    }
+    if (written && platform::MoveIntoPlace(temporary.Path, path)) {
+        return std::nullopt;
+    }
+    if (written) {
+        why = reason();
+    }
+    platform::RemoveFile(temporary.Path);
+    return why;
+}
+
+}  // namespace zubk

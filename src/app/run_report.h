@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/console_texts.h"
+#include "common/stop_reason.h"
+
+namespace zubk {
+
+// Why a run ended before its records were read, for the report.
+enum class EarlyEnd {
+    None,
+    Arguments,        // not exactly three arguments
+    Settings,         // the parameter file is missing, incomplete or not usable
+    InputUnreadable,  // the bookings file cannot be read, is damaged or in use
+};
+
+// What a scheduled job needs to know of a run, written as "key=value" lines to the file that
+// --report names: the job acts on it instead of guessing from the exit code.
+struct RunReport {
+    int ExitCode = 0;
+    std::string InputFile;
+    std::int32_t StatementsSent = 0;
+    BookingCounts Counts;
+    bool SkipExisting = false;
+    std::string RejectFile;  // its full path; empty without REJECT_FILE
+    std::size_t RejectRecords = 0;
+    bool RejectFileMatches = false;
+    bool InputChanged = false;
+    StopReason Stop = StopReason::None;
+    EarlyEnd Early = EarlyEnd::None;
+};
+
+// The report's text.
+std::string FormatRunReport(const RunReport& report);
+
+// Writes the report under a name of its own beside path and renames it into place, so that a
+// job never reads half of it. The reason when it fails.
+std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report);
+
+}  // namespace zubk

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/file.h"
+
+namespace zubk::platform {
+
+// A new file beside path, under a name that no other process gets (path, a dot and a few
+// random characters), open for writing bytes unchanged. Written first and then moved into
+// place, it lets a reader see either the old file or the whole new one, and two runs that
+// write beside each other never share it.
+struct TemporaryFile {
+    UniqueFile File;  // null, with errno set, when it could not be created
+    std::string Path;
+};
+TemporaryFile CreateTemporaryBeside(const std::string& path);
+
+}  // namespace zubk::platform
