@@ -105,7 +105,7 @@ void ExpectEveryRecordReported(const ProcessResult& result, std::string_view byt
 
 // Every record of the file, and nothing else, is in the reject file, in input order.
 void ExpectEveryRecordRejected(const TempDir& dir, std::string_view bytes) {
-    const std::string rejected = ReadWhole(dir.Path() / "rejects.txt");
+    const std::string rejected = ReadWhole(dir.Path() / "in.txt.rejects.txt");
     std::vector<std::string> expected;
     for (const InputRecord& record : FrameRecords(bytes)) {
         expected.emplace_back(record.Bytes);
@@ -119,7 +119,8 @@ void ExpectEveryRecordRejected(const TempDir& dir, std::string_view bytes) {
 
 std::string DamagedFileOutput(std::string_view inputName, std::size_t nulOffset) {
     return "Fehler beim Lesen der Datei " + std::string(inputName) + ": NUL-Byte an Byte " +
-           std::to_string(nulOffset) + ", die Datei ist beschaedigt\n";
+           std::to_string(nulOffset) + ", die Datei ist beschaedigt\n0 Saetze kopiert aus Datei " +
+           std::string(inputName) + " \n";
 }
 
 struct InputCase {
@@ -196,7 +197,8 @@ TEST(BadInputFile, AFileThatIsThereButCannotBeOpenedEndsTheRunWithExitCode3) {
     const ProcessResult result = RunTool(dir, {"S", "T", "loop.txt"});
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.output,
-              "Fehler beim Lesen der Datei loop.txt: Too many levels of symbolic links\n");
+              "Fehler beim Lesen der Datei loop.txt: Too many levels of symbolic links\n"
+              "0 Saetze kopiert aus Datei loop.txt \n");
 }
 
 struct ParameterFileCase {

@@ -58,7 +58,7 @@ protected:
 
     // The records of the reject file, as the tool reads it when it is imported again.
     std::vector<std::string> RejectedRecords() const {
-        const std::string bytes = ReadWhole(m_dir.Path() / "in" / "rejects.txt");
+        const std::string bytes = ReadWhole(m_dir.Path() / "in" / "bookings.txt.rejects.txt");
         std::vector<std::string> records;
         for (const InputRecord& record : FrameRecords(bytes)) {
             records.emplace_back(record.Bytes);
@@ -212,7 +212,7 @@ TEST_F(BadInputRun, BrokenFilesHaveTheirDefinedOutcome) {
          {},
          {},
          "Fehler beim Lesen der Datei " + InputName() +
-             ": NUL-Byte an Byte 33, die Datei ist beschaedigt\n"},
+             ": NUL-Byte an Byte 33, die Datei ist beschaedigt\n" + Summary(0)},
         {"NUL padding after the records",
          record + record + std::string(100, '\0'),
          "ZutCtrl",

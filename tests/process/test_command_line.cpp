@@ -117,7 +117,8 @@ TEST(CommandLine, ADirectoryAsInputFileIsAReadError) {
     std::filesystem::create_directory(dir.Path() / "sub");
     const ProcessResult result = RunTool(dir, {"S", "T", "sub"});
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.output, "Fehler beim Lesen der Datei sub: Is a directory\n");
+    EXPECT_EQ(result.output,
+              "Fehler beim Lesen der Datei sub: Is a directory\n0 Saetze kopiert aus Datei sub \n");
 }
 
 // A data source that does not exist is a fault of the set-up, not of the records: the first

@@ -158,7 +158,10 @@ protected:
         return (m_dir.Path() / "in" / std::string(name)).string();
     }
 
-    std::filesystem::path RejectPath() const { return m_dir.Path() / "in" / kRejectFileName; }
+    // Every input file has a reject file of its own: its name in front of REJECT_FILE's.
+    std::filesystem::path RejectPath(std::string_view input = "bookings.txt") const {
+        return m_dir.Path() / "in" / (std::string(input) + "." + std::string(kRejectFileName));
+    }
 
     ProcessResult Import(std::string_view bookings, std::string_view name = "bookings.txt") {
         m_dir.Write("in/" + std::string(name), bookings);
@@ -263,23 +266,18 @@ TEST_F(EveryRecordAccounted, BadRecordsGoToTheRejectFileWhichImportsTheRestOnceM
     EXPECT_EQ(m_db.Query("SELECT ZpkAsw FROM qxs402zpk ORDER BY ZpkAsw"),
               (std::vector<std::string>{"id0", "id2", "id4"}));
 
-    // Mended in the reject file, which cannot be its own reject file: run as it is, it is
-    // refused; moved, it imports the rest, and with nothing left the reject file is gone.
+    // Mended in the reject file and moved into the input's place, it imports the rest, and with
+    // nothing left the reject file is gone.
     std::string mended = ReadWhole(RejectPath());
     mended.replace(mended.find(badDate), 33, NumberedRecord(1));
     mended.replace(mended.find(badReader), 33, NumberedRecord(3));
     mended.replace(mended.find(shortRecord), 20, NumberedRecord(5));
-    m_dir.Write("in/" + std::string(kRejectFileName), mended);
-    const ProcessResult refused = RunOn(RejectPath().string());
-    EXPECT_EQ(refused.exitCode, 5);
-    EXPECT_EQ(RowCount(), 3U);
-    EXPECT_EQ(ReadWhole(RejectPath()), mended);
-
-    std::filesystem::rename(RejectPath(), InputPath("mended.txt"));
+    m_dir.Write("in/mended.txt", mended);
+    std::filesystem::remove(RejectPath());
     const ProcessResult second = RunOn(InputPath("mended.txt"));
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(second.output, Summary(3, "mended.txt"));
-    EXPECT_FALSE(std::filesystem::exists(RejectPath()));
+    EXPECT_FALSE(std::filesystem::exists(RejectPath("mended.txt")));
     EXPECT_EQ(m_db.Query("SELECT ZpkAsw FROM qxs402zpk ORDER BY ZpkAsw"),
               (std::vector<std::string>{"id0", "id1", "id2", "id3", "id4", "id5"}));
 }
@@ -292,7 +290,8 @@ TEST_F(EveryRecordAccounted, NulInsideIsDamageButNulPaddingAtTheEndIsNot) {
         Import(stream.substr(0, 40) + std::string(1, '\0') + stream.substr(40));
     EXPECT_EQ(damaged.exitCode, 3);
     EXPECT_EQ(damaged.output, "Fehler beim Lesen der Datei " + InputPath() +
-                                  ": NUL-Byte an Byte 40, die Datei ist beschaedigt\n");
+                                  ": NUL-Byte an Byte 40, die Datei ist beschaedigt\n" +
+                                  Summary(0));
     EXPECT_EQ(RowCount(), 0U);
     // Nothing was imported: the file itself is what is left, and no reject file stands for it.
     EXPECT_FALSE(std::filesystem::exists(RejectPath()));
@@ -333,7 +332,8 @@ TEST_F(EveryRecordAccounted, ASecondRunOnAFileThatARunHoldsRefusesAtOnce) {
     EXPECT_EQ(second.exitCode, 3);
     EXPECT_EQ(second.output, "Fehler beim Lesen der Datei " + InputPath() +
                                  ": ein anderer Lauf uebernimmt sie gerade; dieser Lauf "
-                                 "uebernimmt nichts\n");
+                                 "uebernimmt nichts\n" +
+                                 Summary(0));
     EXPECT_FALSE(std::filesystem::exists(RejectPath())) << "the second run wrote a reject file";
     EXPECT_TRUE(first->Running());
 
@@ -447,7 +447,8 @@ TEST_F(EveryRecordAccounted, APipeOrADeviceAsInputEndsTheRunAtOnce) {
         EXPECT_EQ(result->exitCode, 3);
         EXPECT_EQ(result->output, "Fehler beim Lesen der Datei " + input +
                                       ": keine gewoehnliche Datei, sondern eine Pipe, ein Geraet "
-                                      "oder ein Socket\n");
+                                      "oder ein Socket\n0 Saetze kopiert aus Datei " +
+                                      input + " \n");
         EXPECT_EQ(RowCount(), 0U);
         EXPECT_FALSE(std::filesystem::exists(RejectPath()));
     }
@@ -455,7 +456,7 @@ TEST_F(EveryRecordAccounted, APipeOrADeviceAsInputEndsTheRunAtOnce) {
 
 TEST_F(EveryRecordAccounted, TheRejectFileNeverReplacesTheInputAndGoesWhenAllIsImported) {
     const std::vector<std::string> records = Records(3);
-    WriteSettings("bookings.txt");
+    WriteSettings("*");
     const ProcessResult refused = Import(Joined(records));
     EXPECT_EQ(refused.exitCode, 5);
     EXPECT_NE(refused.output.find("REJECT_FILE in " + InputPath("VEXLO00P.TXT") +
@@ -466,7 +467,8 @@ TEST_F(EveryRecordAccounted, TheRejectFileNeverReplacesTheInputAndGoesWhenAllIsI
     EXPECT_EQ(ReadWhole(InputPath()), Joined(records));
 
     WriteSettings(kRejectFileName);
-    m_dir.Write("in/" + std::string(kRejectFileName), "a reject file of an earlier run");
+    m_dir.Write("in/bookings.txt." + std::string(kRejectFileName),
+                "a reject file of an earlier run");
     const ProcessResult imported = Import(Joined(records));
     EXPECT_EQ(imported.exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(RejectPath()));

@@ -52,7 +52,7 @@ protected:
     }
 
     std::vector<int> Rejected() const {
-        return NumbersInRecords(ReadWhole(m_dir.Path() / "in" / "rejects.txt"));
+        return NumbersInRecords(ReadWhole(m_dir.Path() / "in" / "bookings.txt.rejects.txt"));
     }
 
     std::string Summary(int statements) const {

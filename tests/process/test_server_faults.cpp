@@ -101,7 +101,7 @@ protected:
     }
 
     std::vector<int> Rejected() const {
-        return NumbersInRecords(ReadWhole(m_dir.Path() / "in" / "rejects.txt"));
+        return NumbersInRecords(ReadWhole(m_dir.Path() / "in" / "bookings.txt.rejects.txt"));
     }
 
     void Report(const char* fault, const ProcessResult& result) {

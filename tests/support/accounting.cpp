@@ -1,5 +1,7 @@
 #include "support/accounting.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +64,21 @@ void ExpectEveryRecordAccountedFor(const std::vector<int>& committed,
     all.insert(rejectedSet.begin(), rejectedSet.end());
     EXPECT_EQ(static_cast<int>(all.size()), total) << "records lost";
     EXPECT_TRUE(all.empty() || (*all.begin() == 0 && *all.rbegin() == total - 1));
+}
+
+CountsLine ParseCountsLine(const std::string& line) {
+    CountsLine c;
+    const int parsed = std::sscanf(
+        line.c_str(),
+        "%lld Buchungen in der Datei: %lld eingefuegt (%lld Zeilen), %lld ohne neue Zeile, %lld "
+        "abgewiesen, %lld fehlerhaft, %lld nicht versucht, %lld vielleicht uebernommen",
+        &c.records, &c.inserted, &c.rows, &c.nothing, &c.refused, &c.malformed, &c.notAttempted,
+        &c.inDoubt);
+    EXPECT_EQ(parsed, 8) << "no counts line: " << line;
+    EXPECT_EQ(c.inserted + c.nothing + c.refused + c.malformed + c.notAttempted + c.inDoubt,
+              c.records)
+        << line;
+    return c;
 }
 
 }  // namespace zubk::testing

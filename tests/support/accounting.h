@@ -25,4 +25,12 @@ std::vector<int> NumbersInTable(const TestDatabase& db);
 void ExpectEveryRecordAccountedFor(const std::vector<int>& committed,
                                    const std::vector<int>& rejected, int total, int inFlight = 1);
 
+// The figures of the counts line that follows the summary; a test fails when the line is not
+// there or its figures do not add up to the records in the file.
+struct CountsLine {
+    long long records = 0, inserted = 0, rows = 0, nothing = 0, refused = 0, malformed = 0,
+              notAttempted = 0, inDoubt = 0;
+};
+CountsLine ParseCountsLine(const std::string& line);
+
 }  // namespace zubk::testing

@@ -108,6 +108,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     CloseFd(errPipe[1]);
     ProcessResult result;
     Drain(outPipe[0], errPipe[0], result.output, result.errorOutput);
+    SeparateCounts(result);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -159,8 +160,9 @@ const ProcessResult* BackgroundProcess::WaitFor(std::chrono::milliseconds timeou
         int status = 0;
         const pid_t ended = waitpid(m_pid, &status, WNOHANG);
         if (ended == m_pid) {
-            m_result =
-                ProcessResult{ExitCode(status), ReadWhole(m_outputPath), ReadWhole(m_errorPath)};
+            m_result = ProcessResult{ExitCode(status), ReadWhole(m_outputPath), "",
+                                     ReadWhole(m_errorPath)};
+            SeparateCounts(*m_result);
         } else if (ended < 0 && errno != EINTR) {
             throw std::runtime_error("waitpid failed");
         } else if (std::chrono::steady_clock::now() >= deadline) {
@@ -170,6 +172,24 @@ const ProcessResult* BackgroundProcess::WaitFor(std::chrono::milliseconds timeou
         }
     }
     return &*m_result;
+}
+
+void SeparateCounts(ProcessResult& result) {
+    static constexpr std::string_view kCounts = " Buchungen in der Datei: ";
+    std::size_t lineStart = 0;
+    while (lineStart < result.output.size()) {
+        std::size_t lineEnd = result.output.find('\n', lineStart);
+        lineEnd = lineEnd == std::string::npos ? result.output.size() : lineEnd + 1;
+        const std::string_view line =
+            std::string_view(result.output).substr(lineStart, lineEnd - lineStart);
+        const std::size_t at = line.find(kCounts);
+        if (at != std::string_view::npos && at > 0 && line.find_first_not_of("0123456789") == at) {
+            result.counts = line;
+            result.output.erase(lineStart, lineEnd - lineStart);
+            return;
+        }
+        lineStart = lineEnd;
+    }
 }
 
 }  // namespace zubk::testing

@@ -12,10 +12,17 @@
 namespace zubk::testing {
 
 struct ProcessResult {
-    int exitCode = -1;        // -1 when the process did not exit normally
-    std::string output;       // standard output, byte for byte
+    int exitCode = -1;  // -1 when the process did not exit normally
+    // Standard output, byte for byte, but for the line of booking counts that follows the
+    // summary, which is in counts: the tests of what a run prints and the tests of what it
+    // counts stay apart.
+    std::string output;
+    std::string counts;       // that line, with its line end; empty when there was none
     std::string errorOutput;  // standard error
 };
+
+// Moves the counts line ("N Buchungen in der Datei: ...") out of output into counts.
+void SeparateCounts(ProcessResult& result);
 
 // Runs a program with arguments in a working folder, with extra environment variables, and
 // waits for it. Standard input is empty.
