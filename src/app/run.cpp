@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/connection_limits.h"
 #include "app/data_module_executor.h"
 #include "app/progress_line.h"
 #include "app/reject_path.h"
 #include "app/run_clock.h"
 #include "app/run_state.h"
+#include "app/setup_check.h"
 #include "app/watchdog.h"
 #include "common/console_texts.h"
 #include "common/sql_dialect.h"
@@ -29,17 +31,6 @@ namespace zubk {
 namespace {
 
 constexpr int kExpectedArgCount = 4;  // the program and three arguments
-
-// Opening a connection ends within this time, whatever the driver makes of its login timeout.
-constexpr std::chrono::seconds kOpenLimit{30};
-constexpr std::chrono::seconds kDriverLoginTimeout{20};
-// How long a cancelled statement may take to come back before the run gives up on it.
-constexpr std::chrono::milliseconds kCancelGrace{5000};
-
-// The statements write a backslash as itself, as the other dialects do; MySQL and MariaDB
-// would take it for an escape unless told otherwise.
-constexpr std::string_view kMySqlSessionSetup =
-    "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')";
 
 // Argument i of the command line, or empty text when it was not given.
 std::string Argument(int argc, const char* const argv[], int i) {
@@ -217,7 +208,15 @@ int Run(int argc, const char* const argv[], Console& console) {
         PrintVersion(console);
         return kExitSuccess;
     }
+    if (argc == 2 && argv[1] != nullptr &&
+        (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        PrintHelp(console);
+        return kExitSuccess;
+    }
     try {
+        if (argc >= 2 && argv[1] != nullptr && std::string_view(argv[1]) == "--check") {
+            return RunSetupCheck(argc, argv, console);
+        }
         return RunSequence(argc, argv, console);
     } catch (const std::exception& error) {
         PrintUnexpectedError(console, error.what());
