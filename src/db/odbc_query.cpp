@@ -1,5 +1,6 @@
 // The calls that read a value and that hold statements in a transaction, beside the ones that
 // connect and execute in odbc_connection.cpp.
+#include <iterator>
 #include <string>
 #include <vector>
 
