@@ -1,16 +1,9 @@
 #include "app/data_module_executor.h"
 
+#include "app/connection_limits.h"
 #include "db/database_error.h"
 
 namespace zubk {
-
-namespace {
-
-// The driver's cancel arrives in time to stop most statements; the watchdog's own limit
-// comes a little later, so that a driver that keeps its time limit reports it itself.
-constexpr std::chrono::seconds kWatchdogMargin{2};
-
-}  // namespace
 
 std::optional<StatementFailure> DataModuleExecutor::Open(WatchedCall call) {
     if (m_dm1.KESTRAVON.Connected()) {
@@ -38,8 +31,8 @@ ExecutionResult DataModuleExecutor::Execute(std::string statement) {
     try {
         TDatabase& database = m_dm1.KESTRAVON;
         const Watchdog::Guard guard = m_watchdog.Watch(
-            database.Timeouts.Statement + kWatchdogMargin, [&database] { database.Cancel(); },
-            WatchedCall::Statement);
+            database.Timeouts.Statement + kStatementWatchdogMargin,
+            [&database] { database.Cancel(); }, WatchedCall::Statement);
         query.ExecSQL();
         result.RowsInserted = query.RowsAffected;
     } catch (const EDatabaseError& error) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/connection_limits.h"
 #include "app/data_module_executor.h"
 #include "app/progress_line.h"
 #include "app/reject_path.h"
@@ -14,6 +15,7 @@
 #include "app/run_outcome.h"
 #include "app/run_report.h"
 #include "app/run_state.h"
+#include "app/setup_check.h"
 #include "app/watchdog.h"
 #include "common/console_texts.h"
 #include "common/sql_dialect.h"
@@ -31,17 +33,6 @@ namespace zubk {
 namespace {
 
 constexpr int kExpectedArgCount = 4;  // the program and three arguments
-
-// Opening a connection ends within this time, whatever the driver makes of its login timeout.
-constexpr std::chrono::seconds kOpenLimit{30};
-constexpr std::chrono::seconds kDriverLoginTimeout{20};
-// How long a cancelled statement may take to come back before the run gives up on it.
-constexpr std::chrono::milliseconds kCancelGrace{5000};
-
-// The statements write a backslash as itself, as the other dialects do; MySQL and MariaDB
-// would take it for an escape unless told otherwise.
-constexpr std::string_view kMySqlSessionSetup =
-    "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')";
 
 // Argument i of the command line, or empty text when it was not given.
 std::string Argument(int argc, const char* const argv[], int i) {
@@ -254,6 +245,19 @@ int Run(int argc, const char* const argv[], Console& console) {
     if (argc == 2 && argv[1] != nullptr && std::string_view(argv[1]) == "--version") {
         PrintVersion(console);
         return kExitSuccess;
+    }
+    if (argc == 2 && argv[1] != nullptr &&
+        (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        PrintHelp(console);
+        return kExitSuccess;
+    }
+    if (argc >= 2 && argv[1] != nullptr && std::string_view(argv[1]) == "--check") {
+        try {
+            return RunSetupCheck(argc, argv, console);
+        } catch (const std::exception& error) {
+            PrintUnexpectedError(console, error.what());
+            return kExitRunFailed;
+        }
     }
     // "--report FILE" before the three arguments: where the job finds what became of the run.
     std::vector<const char*> arguments(argv, argv + argc);

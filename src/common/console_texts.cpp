@@ -396,3 +396,218 @@ void PrintUnexpectedError(Console& console, std::string_view what) {
 }
 
 }  // namespace zubk
+
+namespace zubk {
+
+namespace {
+
+constexpr std::string_view kHelpText =
+    "zubkimport - uebernimmt Zutrittsbuchungen (Saetze zu 33 Bytes) aus einer Datei\n"
+    "in die Tabelle QXSYSTEM.Qxs402Zpk, ein INSERT ... SELECT je Satz.\n"
+    "\n"
+    "Aufruf:\n"
+    "  zubkimport [--report BERICHT] SEKTION TERMINAL DATEI\n"
+    "      Buchungen aus DATEI uebernehmen; TERMINAL kommt in jede Zeile (ZpkTrm),\n"
+    "      SEKTION wird nicht verwendet; BERICHT erhaelt das Ergebnis (key=value)\n"
+    "  zubkimport --check SEKTION TERMINAL DATEI\n"
+    "      Einrichtung pruefen, ohne etwas zu uebernehmen: Parameterdatei,\n"
+    "      Anmeldung, Rechte, Tabellen, Ordner der Rueckweisungsdatei, DATEI\n"
+    "  zubkimport --version      Version zeigen\n"
+    "  zubkimport --help, -h     diese Hilfe zeigen\n"
+    "\n"
+    "Parameterdatei VEXLO00P.TXT im Ordner von DATEI, je Eintrag zwei Zeilen\n"
+    "(\"1;MAIN;\" und \"1;LOGIN;zubk\"):\n"
+    "  LOGIN              Login der Datenbank                  Pflicht\n"
+    "  PASS               sein Passwort                        Pflicht\n"
+    "  DATABASE           Name der ODBC-Datenquelle            Pflicht\n"
+    "  DB_SYSTEM          ORACLE, MSSQL oder MySQL             Pflicht\n"
+    "  REJECT_FILE        Datei fuer zurueckgewiesene Saetze   ohne: keine Datei\n"
+    "  RECONNECT_TIME     Sekunden fuer neue Verbindungen      Standard 60\n"
+    "  STATEMENT_TIMEOUT  Sekunden je Anweisung                Standard 60\n"
+    "  MAX_FAILURES       Abbruch nach so vielen Fehlern       Standard 20\n"
+    "                     in Folge (0: nie)\n"
+    "  SKIP_EXISTING      YES: vorhandene Buchungen auslassen  Standard NO\n"
+    "\n"
+    "Rueckgabewerte (--check: der hoechste der Pruefungen):\n"
+    "  0  alles uebernommen, keine oder leere Datei; --check: alles in Ordnung\n"
+    "  1  falsche Anzahl Argumente\n"
+    "  2  einige Saetze nicht uebernommen; --check: fehlerhafte Saetze in DATEI\n"
+    "  3  nichts uebernommen, DATEI unbrauchbar; --check: DATEI fehlt/unlesbar\n"
+    "  4  Lauf abgebrochen; --check: Anmeldung, Recht oder Tabelle fehlt\n"
+    "  5  Parameterdatei fehlt oder ungueltig; --check: auch Rueckweisungsordner\n"
+    "\n"
+    "Handbuch: man zubkimport, und README.md (unter Windows im ZIP)\n";
+
+}  // namespace
+
+void PrintHelp(Console& console) {
+    console.Write(kHelpText);
+}
+
+void PrintCheckOk(Console& console, std::string_view subject, std::string_view detail) {
+    std::string text = Shown(console, subject);
+    text += ": ok";
+    if (!detail.empty()) {
+        text += " (" + Shown(console, detail) + ")";
+    }
+    text += "\n";
+    console.Write(text);
+}
+
+void PrintCheckFailed(Console& console, std::string_view subject, std::string_view problem,
+                      std::string_view serverMessage) {
+    std::string text = Shown(console, subject);
+    text += ": ";
+    text += Shown(console, problem);
+    text += "\n";
+    // The server's message, each of its lines indented under the check it belongs to.
+    std::string_view rest = serverMessage;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        text += "    " + Shown(console, rest.substr(0, end)) + "\n";
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    console.Write(text);
+}
+
+void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode) {
+    if (failed == 0) {
+        console.Write("Pruefung bestanden: " + std::to_string(checks) +
+                      " Punkte in Ordnung; nichts uebernommen, nichts geaendert\n");
+        return;
+    }
+    console.Write("Pruefung nicht bestanden: " + std::to_string(failed) + " von " +
+                  std::to_string(checks) + " Punkten nicht in Ordnung (Rueckgabewert " +
+                  std::to_string(exitCode) + "); nichts uebernommen, nichts geaendert\n");
+}
+
+std::string CheckParameterFileSubject(const Console& console, std::string_view path) {
+    return "Parameterdatei " + ShownFileName(console, path);
+}
+
+std::string CheckParameterFileDetail(std::string_view dbSystem, std::string_view dataSource,
+                                     std::string_view login) {
+    return "DB_SYSTEM " + std::string(dbSystem) + ", Datenquelle '" + std::string(dataSource) +
+           "', LOGIN '" + std::string(login) + "'";
+}
+
+std::string CheckRejectFolderSubject(const Console& console, std::string_view rejectPath) {
+    return "Ordner der Rueckweisungsdatei " + ShownFileName(console, rejectPath);
+}
+
+std::string_view CheckNoRejectFile() {
+    return "Rueckweisungsdatei";
+}
+
+std::string_view CheckNoRejectFileDetail() {
+    return "keine, REJECT_FILE nicht gesetzt";
+}
+
+std::string_view CheckRejectFolderMissing() {
+    return "fehlt; bitte anlegen oder REJECT_FILE aendern";
+}
+
+std::string CheckRejectFolderNotWritable(std::string_view reason) {
+    return "nicht beschreibbar (" + std::string(reason) +
+           "); bitte Schreibrecht geben oder REJECT_FILE aendern";
+}
+
+std::string_view CheckRejectFileNamesItsInput() {
+    return "REJECT_FILE nennt die Eingabedatei oder die Parameterdatei selbst; bitte aendern";
+}
+
+std::string CheckInputFileSubject(const Console& console, std::string_view inputFileName) {
+    return "Eingabedatei " + ShownFileName(console, inputFileName);
+}
+
+std::string CheckRecordCount(std::size_t records) {
+    return std::to_string(records) + " Saetze";
+}
+
+std::string_view CheckInputFileMissing() {
+    return "nicht vorhanden; ein Lauf uebernaehme nichts";
+}
+
+std::string CheckInputFileUnreadable(std::string_view reason) {
+    return "nicht lesbar: " + std::string(reason);
+}
+
+std::string CheckRecordsMalformed(std::size_t malformed, std::size_t records) {
+    return std::to_string(malformed) + " von " + std::to_string(records) +
+           " Saetzen fehlerhaft; ein Lauf uebernaehme sie nicht";
+}
+
+std::string CheckMalformedRecordLine(std::size_t number, std::uint64_t offset,
+                                     std::string_view reason) {
+    return "Fehlerhafter " + RecordName(number, offset) + ": " + std::string(reason);
+}
+
+std::string CheckLoginSubject(std::string_view dataSource, std::string_view login) {
+    return "Anmeldung an Datenquelle '" + std::string(dataSource) + "' mit LOGIN '" +
+           std::string(login) + "'";
+}
+
+std::string CheckServerUser(std::string_view user) {
+    return "der Server sieht den Benutzer '" + std::string(user) + "'";
+}
+
+std::string CheckServerUserUnknown() {
+    return "den Benutzer nennt der Server nicht";
+}
+
+std::string_view CheckLoginRefused() {
+    return "abgewiesen; bitte LOGIN, PASS und das Konto auf dem Server pruefen";
+}
+
+std::string_view CheckDataSourceNotSetUp() {
+    return "Datenquelle oder ODBC-Treiber nicht eingerichtet; bitte DATABASE und die "
+           "ODBC-Einrichtung pruefen";
+}
+
+std::string_view CheckServerUnreachable() {
+    return "Datenbank nicht erreichbar; bitte Server, Netz und Datenquelle pruefen";
+}
+
+std::string_view CheckLoginFailed() {
+    return "fehlgeschlagen; bitte die Meldung des Servers lesen";
+}
+
+std::string CheckNoAnswer(std::int64_t seconds) {
+    return "Datenbank antwortet nicht innerhalb von " + std::to_string(seconds) + " s";
+}
+
+std::string_view CheckTableNameCaseSubject() {
+    return "Gross-/Kleinschreibung der Tabellennamen (lower_case_table_names)";
+}
+
+std::string CheckTableNameCaseDetail(std::string_view value) {
+    return "lower_case_table_names=" + std::string(value);
+}
+
+std::string_view CheckTableNamesCaseSensitive() {
+    return "lower_case_table_names=0: der Server unterscheidet QXSYSTEM.Qxs402Zpk von "
+           "qxsystem.qxs402zpk; bitte lower_case_table_names=1 setzen";
+}
+
+std::string CheckPrivilegeSubject(std::string_view privilege, std::string_view table) {
+    return std::string(privilege) + " auf " + std::string(table);
+}
+
+std::string CheckPrivilegeMissing(std::string_view privilege, std::string_view table) {
+    return "verweigert oder Tabelle nicht gefunden; bitte GRANT " + std::string(privilege) +
+           " ON " + std::string(table) + " und den Tabellennamen pruefen";
+}
+
+std::string CheckRowsSubject(std::string_view table) {
+    return "Zeilen in " + std::string(table);
+}
+
+std::string_view CheckNoRows() {
+    return "keine; jede Buchung fuegte nichts ein; bitte die Codes eintragen";
+}
+
+std::string_view CheckNotChecked() {
+    return "nicht geprueft, da die Anmeldung fehlschlug";
+}
+
+}  // namespace zubk

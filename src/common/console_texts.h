@@ -117,3 +117,54 @@ void PrintReportError(Console& console, std::string_view path, std::string_view 
 void PrintUnexpectedError(Console& console, std::string_view what);
 
 }  // namespace zubk
+
+namespace zubk {
+
+// zubkimport --help: what the tool does, its calls, the parameter file's keys, the exit codes
+// and where the manual is; fits 80 columns.
+void PrintHelp(Console& console);
+
+// zubkimport --check: one line per check, "<what>: ok" with a detail, or "<what>: <what is
+// wrong>; <what to do>" followed by the server's message, indented, where there is one.
+void PrintCheckOk(Console& console, std::string_view subject, std::string_view detail = {});
+void PrintCheckFailed(Console& console, std::string_view subject, std::string_view problem,
+                      std::string_view serverMessage = {});
+// The last line: how many checks failed and the exit code that says which kind wins.
+void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode);
+
+// The subjects and problems of the check lines.
+std::string CheckParameterFileSubject(const Console& console, std::string_view path);
+std::string CheckParameterFileDetail(std::string_view dbSystem, std::string_view dataSource,
+                                     std::string_view login);
+std::string CheckRejectFolderSubject(const Console& console, std::string_view rejectPath);
+std::string_view CheckNoRejectFile();
+std::string_view CheckNoRejectFileDetail();
+std::string_view CheckRejectFolderMissing();
+std::string CheckRejectFolderNotWritable(std::string_view reason);
+std::string_view CheckRejectFileNamesItsInput();
+std::string CheckInputFileSubject(const Console& console, std::string_view inputFileName);
+std::string CheckRecordCount(std::size_t records);
+std::string_view CheckInputFileMissing();
+std::string CheckInputFileUnreadable(std::string_view reason);
+std::string CheckRecordsMalformed(std::size_t malformed, std::size_t records);
+// One malformed record, under the input file's line.
+std::string CheckMalformedRecordLine(std::size_t number, std::uint64_t offset,
+                                     std::string_view reason);
+std::string CheckLoginSubject(std::string_view dataSource, std::string_view login);
+std::string CheckServerUser(std::string_view user);
+std::string CheckServerUserUnknown();
+std::string_view CheckLoginRefused();
+std::string_view CheckDataSourceNotSetUp();
+std::string_view CheckServerUnreachable();
+std::string_view CheckLoginFailed();
+std::string CheckNoAnswer(std::int64_t seconds);
+std::string_view CheckTableNameCaseSubject();
+std::string CheckTableNameCaseDetail(std::string_view value);
+std::string_view CheckTableNamesCaseSensitive();
+std::string CheckPrivilegeSubject(std::string_view privilege, std::string_view table);
+std::string CheckPrivilegeMissing(std::string_view privilege, std::string_view table);
+std::string CheckRowsSubject(std::string_view table);
+std::string_view CheckNoRows();
+std::string_view CheckNotChecked();
+
+}  // namespace zubk

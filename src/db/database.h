@@ -39,6 +39,19 @@ public:
     // Asks the driver, from another thread, to stop the statement that Execute is running.
     void Cancel() noexcept;
 
+    // The first column of the first row of a query on the open connection, as text; nothing
+    // for no row or NULL.
+    std::optional<std::string> QueryText(std::string_view sql) {
+        return m_connection->QueryText(sql);
+    }
+    // On the open connection: statements from BeginTransaction to Rollback are never
+    // committed; Rollback returns to automatic commit. See RolledBackTransaction.
+    void BeginTransaction() { m_connection->SetAutoCommit(false); }
+    void Rollback() {
+        m_connection->Rollback();
+        m_connection->SetAutoCommit(true);
+    }
+
 private:
     std::optional<OdbcConnection> m_connection;
 };

@@ -9,6 +9,7 @@
 #include "common/text_encoding.h"
 #include "db/database_error.h"
 #include "db/failure_class.h"
+#include "db/odbc_call.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -196,6 +197,14 @@ std::int64_t OdbcConnection::ExecuteDirect(std::string_view sql) {
 void OdbcConnection::Cancel() noexcept {
     if (m_statement.Get() != nullptr) {
         SQLCancel(m_statement.Get());
+    }
+}
+
+// For the calls that live in files of their own (odbc_query.cpp).
+void CheckOdbcCall(short result, FailedStep step, short handleType, void* handle,
+                   const char* context) {
+    if (!Succeeded(result)) {
+        ThrowFailure(step, context, result, ReadDiagnostics(handleType, handle));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "db/odbc_handle.h"
@@ -36,6 +38,14 @@ public:
 
     // Asks the driver to stop the statement that ExecuteDirect is running on another thread.
     void Cancel() noexcept;
+
+    // The first column of the first row that a query returns, as text; nothing when it returns
+    // no row or NULL. Throws EDatabaseError when it fails. (odbc_query.cpp)
+    std::optional<std::string> QueryText(std::string_view sql);
+    // Turns automatic commit off or on again; while it is off, statements stay in one
+    // transaction until Rollback. (odbc_query.cpp)
+    void SetAutoCommit(bool on);
+    void Rollback();
 
 private:
     OdbcHandle m_environment;

@@ -1,0 +1,370 @@
+#include "app/setup_check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "app/connection_limits.h"
+#include "app/reject_path.h"
+#include "app/run.h"
+#include "app/watchdog.h"
+#include "common/console_texts.h"
+#include "common/exit_codes.h"
+#include "common/text_encoding.h"
+#include "db/data_module.h"
+#include "db/database_error.h"
+#include "db/rolled_back_transaction.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/system_error.h"
+#include "settings/connection_settings.h"
+#include "transfer/input_file.h"
+#include "transfer/record_framing.h"
+#include "transfer/statement_builder.h"
+
+namespace zubk {
+
+namespace {
+
+constexpr int kCheckArgCount = 5;  // the program, --check and three arguments
+
+// The table names exactly as the statements write them.
+constexpr std::string_view kTargetTable = "QXSYSTEM.Qxs402Zpk";
+constexpr std::string_view kCodeTable = "qxsystem.qxs405Zzs";
+
+// A well-formed record whose values every dialect accepts: 01.01.2024 00:00:00, running
+// number 001, reader 01, code 000.
+constexpr std::string_view kSampleRecord = "010124000000001010000000000000000";
+static_assert(kSampleRecord.size() == 33);
+
+// The lines of the check and what failed among them.
+class CheckLog {
+public:
+    explicit CheckLog(Console& console) : m_console(console) {}
+
+    void Ok(std::string_view subject, std::string_view detail = {}) {
+        ++m_checks;
+        PrintCheckOk(m_console, subject, detail);
+    }
+
+    void Failed(CheckFault fault, std::string_view subject, std::string_view problem,
+                std::string_view details = {}) {
+        ++m_checks;
+        m_faults.push_back(fault);
+        PrintCheckFailed(m_console, subject, problem, details);
+    }
+
+    int Finish() {
+        const int exitCode = SetupCheckExitCode(m_faults);
+        PrintCheckSummary(m_console, m_faults.size(), m_checks, exitCode);
+        return exitCode;
+    }
+
+    Console& Output() { return m_console; }
+
+private:
+    Console& m_console;
+    std::size_t m_checks = 0;
+    std::vector<CheckFault> m_faults;
+};
+
+void CheckRejectFolder(CheckLog& log, const RunSettings& settings,
+                       const std::string& inputFileName) {
+    if (settings.RejectFile.empty()) {
+        log.Ok(CheckNoRejectFile(), CheckNoRejectFileDetail());
+        return;
+    }
+    const std::optional<std::string> path =
+        ResolveRejectPath(settings.RejectFile, inputFileName, settings.ParameterFile);
+    if (!path) {
+        log.Failed(CheckFault::Settings, CheckNoRejectFile(), CheckRejectFileNamesItsInput());
+        return;
+    }
+    const std::string subject = CheckRejectFolderSubject(log.Output(), *path);
+    // Writing a file of our own there is the one test that every file system answers truly
+    // (access rights, read-only mounts, ACLs); it is removed at once.
+    const std::string probe =
+        std::string(platform::DirectoryPart(*path)) + ".zubkimport-pruefung-" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    errno = 0;
+    platform::UniqueFile file = platform::OpenForBinaryWriting(probe);
+    if (!file) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            log.Failed(CheckFault::Settings, subject, CheckRejectFolderMissing());
+        } else {
+            log.Failed(CheckFault::Settings, subject,
+                       CheckRejectFolderNotWritable(platform::SystemErrorFromErrno(error).Text));
+        }
+        return;
+    }
+    file.reset();
+    platform::RemoveFile(probe);
+    log.Ok(subject);
+}
+
+void CheckInputFile(CheckLog& log, const std::string& inputFileName) {
+    const std::string subject = CheckInputFileSubject(log.Output(), inputFileName);
+    std::optional<InputFile> input;
+    std::vector<InputRecord> records;
+    try {
+        input = InputFile::Load(inputFileName);
+        if (!input) {
+            log.Failed(CheckFault::InputUnusable, subject, CheckInputFileMissing());
+            return;
+        }
+        records = FrameRecords(input->Content());
+    } catch (const InputFileReadError& error) {
+        log.Failed(CheckFault::InputUnusable, subject, CheckInputFileUnreadable(error.what()));
+        return;
+    } catch (const InputFileDamaged& damage) {
+        log.Failed(CheckFault::InputUnusable, subject, CheckInputFileUnreadable(damage.what()));
+        return;
+    }
+    std::string malformedLines;
+    std::size_t malformed = 0;
+    for (const InputRecord& record : records) {
+        if (const auto reason = WhyMalformed(record.Bytes)) {
+            ++malformed;
+            malformedLines += CheckMalformedRecordLine(record.Number, record.Offset, *reason);
+            malformedLines += '\n';
+        }
+    }
+    if (malformed > 0) {
+        log.Failed(CheckFault::RecordsMalformed, subject,
+                   CheckRecordsMalformed(malformed, records.size()), malformedLines);
+        return;
+    }
+    log.Ok(subject, CheckRecordCount(records.size()));
+}
+
+// The checks that need the server, on one connection, each call under the watchdog as a
+// run's calls are.
+class DatabaseCheck {
+public:
+    DatabaseCheck(CheckLog& log, TDatabase& database, SqlDialect dialect, std::string login)
+        : m_log(log),
+          m_database(database),
+          m_dialect(dialect),
+          m_login(std::move(login)),
+          m_watchdog(kCancelGrace,
+                     [this](std::chrono::seconds limit, WatchedCall) { GiveUp(limit); }) {}
+
+    void Run(std::string_view terminalName, bool skipExisting) {
+        const std::string loginSubject = CheckLoginSubject(m_database.AliasName, m_login);
+        if (!LogIn(loginSubject)) {
+            return;
+        }
+        ShowServerUser(loginSubject);
+        if (m_dialect == SqlDialect::MySql) {
+            CheckTableNameCase();
+        }
+        CheckCodeTable();
+        CheckPrivilege("INSERT", kTargetTable, [&] {
+            const RolledBackTransaction transaction(m_database);
+            Execute(ProbeInsertStatement(terminalName, m_dialect));
+        });
+        if (skipExisting) {
+            CheckPrivilege("SELECT", kTargetTable, [&] {
+                Query("SELECT COUNT(*) FROM " + std::string(kTargetTable) + " WHERE 1=0");
+            });
+        }
+    }
+
+private:
+    bool LogIn(const std::string& subject) {
+        m_subject = subject;
+        try {
+            const Watchdog::Guard guard =
+                m_watchdog.Watch(kOpenLimit, nullptr, WatchedCall::OpeningForStatement);
+            m_database.Open();
+            return true;
+        } catch (const EDatabaseError& error) {
+            m_log.Failed(CheckFault::DatabaseRefused, subject, LoginProblem(error.Kind()),
+                         error.what());
+            return false;
+        }
+    }
+
+    static std::string_view LoginProblem(FailureKind failure) {
+        switch (failure) {
+            case FailureKind::LoginRefused:
+                return CheckLoginRefused();
+            case FailureKind::NotSetUp:
+                return CheckDataSourceNotSetUp();
+            case FailureKind::Unreachable:
+                return CheckServerUnreachable();
+            default:
+                return CheckLoginFailed();
+        }
+    }
+
+    // The account the server sees, so that a login the data source completes (an empty LOGIN,
+    // integrated authentication) shows whom it makes.
+    void ShowServerUser(const std::string& subject) {
+        try {
+            const std::optional<std::string> user = Query(CurrentUserQuery(m_dialect));
+            m_log.Ok(subject, user ? CheckServerUser(*user) : CheckServerUserUnknown());
+        } catch (const EDatabaseError&) {
+            m_log.Ok(subject, CheckServerUserUnknown());
+        }
+    }
+
+    // The statements write QXSYSTEM.Qxs402Zpk and qxsystem.qxs405Zzs; only a server that
+    // folds table names to lower case finds both.
+    void CheckTableNameCase() {
+        const std::string subject(CheckTableNameCaseSubject());
+        try {
+            const std::optional<std::string> value = Query("SELECT @@lower_case_table_names");
+            if (value && *value == "0") {
+                m_log.Failed(CheckFault::DatabaseRefused, subject, CheckTableNamesCaseSensitive());
+            } else {
+                m_log.Ok(subject, CheckTableNameCaseDetail(value.value_or("NULL")));
+            }
+        } catch (const EDatabaseError& error) {
+            m_log.Failed(CheckFault::DatabaseRefused, subject, CheckLoginFailed(), error.what());
+        }
+    }
+
+    void CheckCodeTable() {
+        std::optional<std::string> count;
+        const bool readable = CheckPrivilege("SELECT", kCodeTable, [&] {
+            count = Query("SELECT COUNT(*) FROM " + std::string(kCodeTable));
+        });
+        if (!readable) {
+            return;
+        }
+        const std::string subject = CheckRowsSubject(kCodeTable);
+        if (!count || *count == "0") {
+            m_log.Failed(CheckFault::DatabaseRefused, subject, CheckNoRows());
+        } else {
+            m_log.Ok(subject, *count);
+        }
+    }
+
+    template <typename Probe>
+    bool CheckPrivilege(std::string_view privilege, std::string_view table, Probe probe) {
+        const std::string subject = CheckPrivilegeSubject(privilege, table);
+        m_subject = subject;
+        try {
+            probe();
+        } catch (const EDatabaseError& error) {
+            m_log.Failed(CheckFault::DatabaseRefused, subject,
+                         CheckPrivilegeMissing(privilege, table), error.what());
+            return false;
+        }
+        m_log.Ok(subject);
+        return true;
+    }
+
+    std::optional<std::string> Query(std::string_view sql) {
+        const Watchdog::Guard guard = WatchStatement();
+        return m_database.QueryText(sql);
+    }
+
+    void Execute(std::string_view sql) {
+        const Watchdog::Guard guard = WatchStatement();
+        m_database.Execute(sql);
+    }
+
+    Watchdog::Guard WatchStatement() {
+        return m_watchdog.Watch(
+            m_database.Timeouts.Statement + kStatementWatchdogMargin,
+            [this] { m_database.Cancel(); }, WatchedCall::Statement);
+    }
+
+    // The server does not answer even a cancel: say so, and end without waiting for it.
+    [[noreturn]] void GiveUp(std::chrono::seconds limit) {
+        m_log.Failed(CheckFault::DatabaseRefused, m_subject, CheckNoAnswer(limit.count()));
+        m_log.Finish();
+        std::fflush(stdout);
+        std::_Exit(kExitRunStopped);
+    }
+
+    CheckLog& m_log;
+    TDatabase& m_database;
+    SqlDialect m_dialect;
+    std::string m_login;
+    std::string m_subject;  // the check under way, for GiveUp
+    Watchdog m_watchdog;
+};
+
+}  // namespace
+
+int SetupCheckExitCode(std::span<const CheckFault> faults) {
+    int exitCode = kExitSuccess;
+    for (const CheckFault fault : faults) {
+        switch (fault) {
+            case CheckFault::RecordsMalformed:
+                exitCode = std::max(exitCode, kExitRecordsRejected);
+                break;
+            case CheckFault::InputUnusable:
+                exitCode = std::max(exitCode, kExitRunFailed);
+                break;
+            case CheckFault::DatabaseRefused:
+                exitCode = std::max(exitCode, kExitRunStopped);
+                break;
+            case CheckFault::Settings:
+                exitCode = std::max(exitCode, kExitSettingsMissing);
+                break;
+        }
+    }
+    return exitCode;
+}
+
+std::string_view CurrentUserQuery(SqlDialect dialect) {
+    switch (dialect) {
+        case SqlDialect::Oracle:
+            return "SELECT USER FROM DUAL";
+        case SqlDialect::MsSql:
+            return "SELECT SUSER_SNAME()";
+        case SqlDialect::MySql:
+            break;
+    }
+    return "SELECT CURRENT_USER()";
+}
+
+std::string ProbeInsertStatement(std::string_view terminalName, SqlDialect dialect) {
+    std::string statement;
+    BuildInsertStatement(kSampleRecord, terminalName, dialect, statement);
+    statement += " AND 1=0";
+    return statement;
+}
+
+int RunSetupCheck(int argc, const char* const argv[], Console& console) {
+    if (argc != kCheckArgCount) {
+        PrintWithBannerAndUsage(console, PrintArgumentCountError);
+        return kExitArgumentCount;
+    }
+    // As a run takes them: the terminal name in UTF-8, the file name as given.
+    const std::string terminalName = Utf8OrCp1252ToUtf8(argv[3] != nullptr ? argv[3] : "");
+    const std::string inputFileName = argv[4] != nullptr ? argv[4] : "";
+
+    Tdm1 dm1;
+    TDatabase& database = dm1.KESTRAVON;
+    RunSettings settings;
+    if (const int code = LoadConnectionSettings(inputFileName, console, database, settings);
+        code != 0) {
+        return code;
+    }
+    const SqlDialect dialect = *DialectFor(settings.DbSystem);
+    database.Timeouts.Login = kDriverLoginTimeout;
+    if (dialect == SqlDialect::MySql) {
+        database.SessionSetup = kMySqlSessionSetup;
+    }
+    const std::string login(database.Params.Value("USER NAME"));
+
+    CheckLog log(console);
+    log.Ok(CheckParameterFileSubject(console, settings.ParameterFile),
+           CheckParameterFileDetail(settings.DbSystem, database.AliasName, login));
+    CheckRejectFolder(log, settings, inputFileName);
+    CheckInputFile(log, inputFileName);
+    DatabaseCheck(log, database, dialect, login).Run(terminalName, settings.SkipExisting);
+    return log.Finish();
+}
+
+}  // namespace zubk

@@ -1,0 +1,248 @@
+#include "app/run_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include "app/run_report.h"
+#include "common/exit_codes.h"
+#include "support/string_console.h"
+
+namespace zubk {
+namespace {
+
+using testing::StringConsole;
+
+// A ledger of ten records: records 0-4 went through (one of them inserted nothing), then the
+// fates given, then those from next on were not attempted.
+TransferLedger Ledger(std::vector<NotImportedRecord> notImported, std::size_t next,
+                      StopReason stop = StopReason::None) {
+    TransferLedger ledger;
+    ledger.NotImported = std::move(notImported);
+    ledger.NextRecord = next;
+    ledger.Stop = stop;
+    const std::size_t sentOk = next - ledger.NotImported.size();
+    ledger.InsertedNothing = sentOk > 0 ? 1 : 0;
+    ledger.RowsInserted = static_cast<std::int64_t>(sentOk - ledger.InsertedNothing);
+    std::size_t malformed = 0;
+    for (const NotImportedRecord& record : ledger.NotImported) {
+        malformed += record.Fate == RecordFate::Malformed ? 1 : 0;
+    }
+    ledger.RecordCount = static_cast<std::int32_t>(next - malformed);
+    return ledger;
+}
+
+struct OutcomeCase {
+    const char* what;
+    RunEndFacts facts;
+    int exitCode;
+    StopReason stop;
+    std::int32_t statements;
+    BookingCounts counts;
+    bool rejectFileMatches;
+};
+
+RunEndFacts Facts(TransferLedger ledger) {
+    RunEndFacts facts;
+    facts.Records = 10;
+    facts.Ledger = std::move(ledger);
+    facts.RejectFile = RejectFileResult::Written;
+    return facts;
+}
+
+template <typename Change>
+RunEndFacts Facts(TransferLedger ledger, Change change) {
+    RunEndFacts facts = Facts(std::move(ledger));
+    change(facts);
+    return facts;
+}
+
+TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
+    using enum RecordFate;
+    const NotImportedRecord refused{5, Refused};
+    const NotImportedRecord malformed{6, Malformed};
+    const NotImportedRecord inDoubt{7, InDoubt};
+    const OutcomeCase cases[] = {
+        {"every record imported",
+         Facts(Ledger({}, 10),
+               [](RunEndFacts& f) { f.RejectFile = RejectFileResult::NothingToReject; }),
+         kExitSuccess,
+         StopReason::None,
+         10,
+         {10, 9, 9, 1, 0, 0, 0, 0},
+         true},
+        {"refused, malformed and in doubt",
+         Facts(Ledger({refused, malformed, inDoubt}, 10)),
+         kExitRecordsRejected,
+         StopReason::None,
+         9,
+         {10, 6, 6, 1, 1, 1, 0, 1},
+         true},
+        {"stopped: the rest not attempted",
+         Facts(Ledger({refused}, 6, StopReason::TooManyFailures)),
+         kExitRunStopped,
+         StopReason::TooManyFailures,
+         6,
+         {10, 4, 4, 1, 1, 0, 4, 0},
+         true},
+        {"stopped and changed: the stop shows, and so does the change",
+         Facts(Ledger({}, 5, StopReason::Interrupted),
+               [](RunEndFacts& f) { f.InputChanged = true; }),
+         kExitRunStopped,
+         StopReason::Interrupted,
+         5,
+         {10, 4, 4, 1, 0, 0, 5, 0},
+         true},
+        {"changed, every record read imported",
+         Facts(Ledger({}, 10), [](RunEndFacts& f) { f.InputChanged = true; }),
+         kExitRecordsRejected,
+         StopReason::None,
+         10,
+         {10, 9, 9, 1, 0, 0, 0, 0},
+         true},
+        {"reject write failed with every record imported (a read-only folder)",
+         Facts(Ledger({}, 10), [](RunEndFacts& f) { f.RejectFile = RejectFileResult::Failed; }),
+         kExitRecordsRejected,
+         StopReason::None,
+         10,
+         {10, 9, 9, 1, 0, 0, 0, 0},
+         false},
+        {"reject write failed with records to reject",
+         Facts(Ledger({refused}, 10),
+               [](RunEndFacts& f) { f.RejectFile = RejectFileResult::Failed; }),
+         kExitRecordsRejected,
+         StopReason::None,
+         10,
+         {10, 8, 8, 1, 1, 0, 0, 0},
+         false},
+        {"no reject file configured, records not imported",
+         Facts(Ledger({refused}, 10),
+               [](RunEndFacts& f) { f.RejectFile = RejectFileResult::NotConfigured; }),
+         kExitRecordsRejected,
+         StopReason::None,
+         10,
+         {10, 8, 8, 1, 1, 0, 0, 0},
+         false},
+        {"an unexpected error after commits is a stopped run, not one that imported nothing",
+         Facts(Ledger({}, 5), [](RunEndFacts& f) { f.LateStop = StopReason::UnexpectedError; }),
+         kExitRunStopped,
+         StopReason::UnexpectedError,
+         5,
+         {10, 4, 4, 1, 0, 0, 5, 0},
+         true},
+        {"an unexpected error before any statement",
+         Facts(Ledger({}, 0), [](RunEndFacts& f) { f.LateStop = StopReason::UnexpectedError; }),
+         kExitRunFailed,
+         StopReason::UnexpectedError,
+         0,
+         {10, 0, 0, 0, 0, 0, 10, 0},
+         true},
+        {"no answer: the statement in flight is counted and in doubt",
+         Facts(Ledger({}, 5),
+               [](RunEndFacts& f) {
+                   f.LateStop = StopReason::NoAnswer;
+                   f.StatementInFlight = true;
+               }),
+         kExitRunStopped,
+         StopReason::NoAnswer,
+         6,
+         {10, 4, 4, 1, 0, 0, 4, 1},
+         true},
+        {"no answer with SKIP_EXISTING: the statement in flight is one not attempted",
+         Facts(Ledger({}, 5),
+               [](RunEndFacts& f) {
+                   f.LateStop = StopReason::NoAnswer;
+                   f.StatementInFlight = true;
+                   f.SkipExisting = true;
+               }),
+         kExitRunStopped,
+         StopReason::NoAnswer,
+         6,
+         {10, 4, 4, 1, 0, 0, 5, 0},
+         true},
+        {"no answer while connecting: nothing in flight",
+         Facts(Ledger({}, 5), [](RunEndFacts& f) { f.LateStop = StopReason::NoAnswer; }),
+         kExitRunStopped,
+         StopReason::NoAnswer,
+         5,
+         {10, 4, 4, 1, 0, 0, 5, 0},
+         true},
+    };
+    for (const OutcomeCase& one : cases) {
+        const RunOutcome outcome = DecideRunEnd(one.facts);
+        EXPECT_EQ(outcome.ExitCode, one.exitCode) << one.what;
+        EXPECT_EQ(outcome.Stop, one.stop) << one.what;
+        EXPECT_EQ(outcome.StatementsSent, one.statements) << one.what;
+        EXPECT_EQ(outcome.Counts, one.counts) << one.what;
+        const BookingCounts& c = outcome.Counts;
+        EXPECT_EQ(
+            c.Inserted + c.InsertedNothing + c.Refused + c.Malformed + c.NotAttempted + c.InDoubt,
+            c.Records)
+            << one.what;
+        EXPECT_EQ(outcome.RejectFileMatches, one.rejectFileMatches) << one.what;
+    }
+}
+
+TEST(RecordsToReject, AreThoseNotImportedThenThoseNotAttemptedInInputOrder) {
+    const TransferLedger ledger =
+        Ledger({{1, RecordFate::Refused}, {3, RecordFate::Malformed}}, 5, StopReason::Interrupted);
+    EXPECT_EQ(RecordsToReject(ledger, 7), (std::vector<std::size_t>{1, 3, 5, 6}));
+    EXPECT_TRUE(RecordsToReject(Ledger({}, 7), 7).empty());
+}
+
+TEST(PrintRunEnd, EndsWithTheSummaryAndTheCountsAfterWhatWentWrong) {
+    const std::string record = "311205235959007011200000047110001";
+    std::vector<InputRecord> records;
+    for (std::size_t i = 0; i < 10; ++i) {
+        records.push_back(InputRecord{record, i + 1, i * 33});
+    }
+    RunEndFacts facts = Facts(Ledger({}, 5), [](RunEndFacts& f) {
+        f.LateStop = StopReason::NoAnswer;
+        f.LateStopFigure = 62;
+        f.StatementInFlight = true;
+        f.InputChanged = true;
+        f.BytesRead = 330;
+        f.RejectFile = RejectFileResult::Failed;
+        f.RejectFileError = "Datentraeger voll";
+    });
+    StringConsole console;
+    PrintRunEnd(console, facts, DecideRunEnd(facts), records, "in.txt", "in.txt.rej");
+    EXPECT_EQ(console.Text(),
+              "Satz 6 (Byte 165) vielleicht doch uebernommen: die Datenbank antwortete nicht "
+              "mehr\n"
+              "Lauf abgebrochen: Datenbank antwortet nicht innerhalb von 62 s; 4 Saetze nicht "
+              "versucht\n"
+              "Die Datei in.txt wurde waehrend des Laufs geaendert; was nach ihren ersten 330 "
+              "Bytes hinzukam, ist nicht uebernommen\n"
+              "Fehler beim Schreiben der Rueckweisungsdatei in.txt.rej: Datentraeger voll\n"
+              "6 Saetze kopiert aus Datei in.txt \n"
+              "10 Buchungen in der Datei: 4 eingefuegt (4 Zeilen), 1 ohne neue Zeile, 0 "
+              "abgewiesen, 0 fehlerhaft, 4 nicht versucht, 1 vielleicht uebernommen\n");
+}
+
+TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
+    RunReport report;
+    report.ExitCode = 4;
+    report.InputFile = "in/a.txt";
+    report.StatementsSent = 6;
+    report.Counts = BookingCounts{10, 4, 5, 1, 0, 0, 4, 1};
+    report.SkipExisting = true;
+    report.RejectFile = "/srv/in/a.txt.rej";
+    report.RejectRecords = 5;
+    report.RejectFileMatches = true;
+    report.InputChanged = true;
+    report.Stop = StopReason::NoAnswer;
+    EXPECT_EQ(FormatRunReport(report),
+              "exit_code=4\ninput_file=in/a.txt\nrecords=10\nstatements=6\nrows_inserted=5\n"
+              "inserted=4\ninserted_nothing=1\nrefused=0\nmalformed=0\nnot_attempted=4\n"
+              "in_doubt=1\nskip_existing=yes\nreject_file=/srv/in/a.txt.rej\n"
+              "reject_records=5\nreject_file_ok=yes\ninput_changed=yes\nstop_reason=no_answer\n");
+    report.Early = EarlyEnd::Settings;
+    report.RejectFile.clear();
+    report.InputFile = "a\nb";
+    const std::string text = FormatRunReport(report);
+    EXPECT_NE(text.find("\nstop_reason=settings\n"), std::string::npos);
+    EXPECT_NE(text.find("\nreject_file=\n"), std::string::npos);
+    EXPECT_NE(text.find("\ninput_file=a?b\n"), std::string::npos) << "a value on one line";
+}
+
+}  // namespace
+}  // namespace zubk
