@@ -28,8 +28,11 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win64)
-    # Unpacks into one folder named after the package and version.
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    # Unpacks into one folder "zubkimport", so that unpacking it into C:\Program Files\ gives
+    # C:\Program Files\zubkimport\zubkimport.exe, where the README and the example job look
+    # for it; the ZIP's own name keeps the version.
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /zubkimport)
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

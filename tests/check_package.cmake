@@ -1,10 +1,11 @@
 # Builds the Debian package of this build, unpacks it into a scratch folder as dpkg would
 # install it, and runs the program from there: the package must hold a program that starts and
 # answers without anything of the build tree, with its documents and examples where Debian
-# keeps them.
+# keeps them. The package is left in OUTPUT for the lintian test (check_lintian.cmake).
 #
-# cmake -DBUILD_DIR=... -DSCRATCH=... -DVERSION=... -DCPACK=... -DDPKG_DEB=... -P this file
-file(REMOVE_RECURSE "${SCRATCH}")
+# cmake -DBUILD_DIR=... -DSCRATCH=... -DOUTPUT=... -DVERSION=... -DCPACK=... -DDPKG_DEB=...
+#       -DGZIP=... -P this file
+file(REMOVE_RECURSE "${SCRATCH}" "${OUTPUT}")
 file(MAKE_DIRECTORY "${SCRATCH}/root" "${SCRATCH}/empty")
 
 function(run)
@@ -27,6 +28,7 @@ list(LENGTH packages count)
 if(NOT count EQUAL 1)
     message(FATAL_ERROR "expected one .deb in ${SCRATCH}/out, found: ${packages}")
 endif()
+file(COPY "${packages}" DESTINATION "${OUTPUT}")
 run("${DPKG_DEB}" -x "${packages}" "${SCRATCH}/root")
 
 foreach(field Package Version Section Depends Suggests Maintainer)
@@ -46,18 +48,46 @@ if(NOT control_Maintainer MATCHES "^[^<>]+ <[^<>@]+@[^<>@]+>$")
 endif()
 
 set(root "${SCRATCH}/root")
-foreach(path usr/bin/zubkimport usr/share/man/man1/zubkimport.1
-             usr/share/doc/zubkimport/README.md
-             usr/share/doc/zubkimport/examples/zubkimport-job
-             usr/share/doc/zubkimport/examples/zubkimport.service
-             usr/share/doc/zubkimport/examples/zubkimport.timer
-             usr/share/doc/zubkimport/examples/zubkimport.cron)
+set(doc usr/share/doc/zubkimport)
+foreach(path usr/bin/zubkimport usr/bin/zubkimport-job
+             usr/share/man/man1/zubkimport.1.gz usr/share/man/man1/zubkimport-job.1.gz
+             usr/lib/systemd/system/zubkimport@.service usr/lib/systemd/system/zubkimport@.timer
+             ${doc}/README.md ${doc}/copyright ${doc}/changelog.gz
+             ${doc}/docs/compatibility.md ${doc}/docs/reliability.md ${doc}/docs/performance.md
+             ${doc}/examples/zubkimport-instance.conf ${doc}/examples/zubkimport.cron)
     if(NOT EXISTS "${root}/${path}")
         message(SEND_ERROR "not in the package: /${path}")
     endif()
 endforeach()
-if(EXISTS "${root}/usr/share/doc/zubkimport/examples/zubkimport-job.cmd")
-    message(SEND_ERROR "the Windows examples are in the Debian package")
+foreach(path usr/share/man/man1/zubkimport.1 ${doc}/examples/zubkimport-job.cmd
+             ${doc}/examples/zubkimport-job)
+    if(EXISTS "${root}/${path}")
+        message(SEND_ERROR "in the package, but should not be: /${path}")
+    endif()
+endforeach()
+
+# Compressed as gzip -9n does: no file name and no time in the header (flags 0, time 0), best
+# compression (2), so that the same text gives the same package; and the changelog's newest
+# entry is for this version.
+foreach(path usr/share/man/man1/zubkimport.1.gz usr/share/man/man1/zubkimport-job.1.gz
+             ${doc}/changelog.gz)
+    if(EXISTS "${root}/${path}")
+        file(READ "${root}/${path}" header LIMIT 9 HEX)
+        if(NOT header STREQUAL "1f8b08000000000002")
+            message(SEND_ERROR "/${path} is not gzip -9n output (header ${header})")
+        endif()
+    endif()
+endforeach()
+execute_process(COMMAND "${GZIP}" -dc "${root}/${doc}/changelog.gz" OUTPUT_VARIABLE changelog
+                RESULT_VARIABLE result)
+expect_equal("gunzip of changelog.gz" "${result}" "0")
+string(REGEX MATCH "^[^\n]*" first_entry "${changelog}")
+if(NOT first_entry MATCHES "^zubkimport \\(${VERSION}\\) ")
+    message(SEND_ERROR "the changelog's newest entry is not for ${VERSION}: ${first_entry}")
+endif()
+file(READ "${root}/${doc}/copyright" copyright)
+if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+    message(SEND_ERROR "copyright is not in the machine-readable format")
 endif()
 
 # The packaged program, run as an operator would: from a folder of its own, with no data
