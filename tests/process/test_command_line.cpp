@@ -23,9 +23,12 @@ using testing::ProcessResult;
 using testing::RunProcess;
 using testing::TempDir;
 
-// Without a parameter file the settings error says which file it looked for.
-const std::string kSettingsOutput =
-    ExpectedRefusal(kExpectedSettingsError + "Parameterdatei VEXLO00P.TXT nicht gefunden\n");
+// Without a parameter file the settings error says which file it looked for, with the folder
+// in full even where the input file is named without one.
+std::string SettingsOutput(const TempDir& dir) {
+    return ExpectedRefusal(kExpectedSettingsError + "Parameterdatei " +
+                           (dir.Path() / "VEXLO00P.TXT").string() + " nicht gefunden\n");
+}
 
 std::string Settings(std::string_view dbSystem, std::string_view database = "zubk_none") {
     return ParameterFile("zubk", "geheim", database, dbSystem);
@@ -72,7 +75,7 @@ TEST(CommandLine, OnlyTheSoleArgumentVersionAsksForTheVersion) {
         TempDir dir;
         const ProcessResult result = RunTool(dir, arguments);
         EXPECT_EQ(result.exitCode, 5) << arguments[0];
-        EXPECT_EQ(result.output, kSettingsOutput) << arguments[0];
+        EXPECT_EQ(result.output, SettingsOutput(dir)) << arguments[0];
     }
 }
 
@@ -117,7 +120,8 @@ TEST(CommandLine, ADirectoryAsInputFileIsAReadError) {
     std::filesystem::create_directory(dir.Path() / "sub");
     const ProcessResult result = RunTool(dir, {"S", "T", "sub"});
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.output, "Fehler beim Lesen der Datei sub: Is a directory\n");
+    EXPECT_EQ(result.output,
+              "Fehler beim Lesen der Datei sub: Ist ein Verzeichnis (Is a directory)\n");
 }
 
 // A data source that does not exist is a fault of the set-up, not of the records: the first

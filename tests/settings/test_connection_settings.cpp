@@ -310,6 +310,9 @@ TEST(LoadConnectionSettings, RefusesAnEntryThatWouldGiveSeveralSettings) {
         const char* name;
         std::string file;
         std::string lines;
+        // Where the out-of-step message says a key stands in place of a section; 0: no message.
+        int outOfStepLine = 0;
+        std::string outOfStepKey = "";
     };
     const std::string login = "1;MAIN;\r\n1;LOGIN;zubk\r\n";
     const std::string database = "3;MAIN;\r\n3;DATABASE;dsn\r\n";
@@ -332,7 +335,7 @@ TEST(LoadConnectionSettings, RefusesAnEntryThatWouldGiveSeveralSettings) {
         // lookup not answered before.
         {"a password longer than a line may be",
          SettingsFile("zubk", "S3cr3t-Passw0rd" + std::string(400, 'p'), "dsn", "ORACLE"),
-         "Zeile 5 gilt fuer DATABASE, DB_SYSTEM"},
+         "Zeile 5 gilt fuer DATABASE, DB_SYSTEM", 6, "DATABASE"},
         {"a reject file entry answering the data source",
          login + "2;MAIN;\r\n2;PASS;S3cr3t-Passw0rd\r\n8;MAIN;\r\n0;REJECT_FILE;r.txt\r\n" +
              database + dbSystem,
@@ -345,9 +348,15 @@ TEST(LoadConnectionSettings, RefusesAnEntryThatWouldGiveSeveralSettings) {
         const std::string place = " von " + ParameterFileIn(dir);
         std::string expected = "Der Eintrag in " + c.lines;
         expected.insert(expected.find(" gilt"), place);
-        EXPECT_EQ(loaded->output,
-                  Refusal(expected + "; bitte Sektion, Nummer und Schluessel pruefen\n\n"))
-            << c.name;
+        expected += "; bitte Sektion, Nummer und Schluessel pruefen\n";
+        if (c.outOfStepLine != 0) {
+            expected += "Ab Zeile " + std::to_string(c.outOfStepLine) + place +
+                        " sind die zweizeiligen Eintraege verschoben: dort steht " +
+                        c.outOfStepKey +
+                        ", wo die erste Zeile eines Eintrags stehen muss; davor fehlt eine Zeile, "
+                        "steht eine zu viel oder ist eine zu lang\n";
+        }
+        EXPECT_EQ(loaded->output, Refusal(expected + "\n")) << c.name;
         EXPECT_EQ(loaded->output.find("S3cr3t"), std::string::npos) << c.name;
     }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/console_texts.h"
+#include "support/platform_behaviour.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -74,12 +75,7 @@ TEST(InputFile, AFileThatIsThereButCannotBeOpenedIsAnError) {
 TEST(InputFile, ADirectoryIsThereButCannotBeRead) {
     TempDir dir;
     // POSIX systems open a directory and see what it is, Windows refuses to open it.
-#ifdef _WIN32
-    const std::string reason = std::strerror(EACCES);
-#else
-    const std::string reason = std::strerror(EISDIR);
-#endif
-    EXPECT_EQ(LoadFailure(dir.Path().string()), reason);
+    EXPECT_EQ(LoadFailure(dir.Path().string()), testing::kDirectoryReadError);
 }
 
 // Reading a pipe without a writer would wait for one, and a device such as /dev/zero would
