@@ -1,6 +1,7 @@
 // The built program run as a scheduled job runs it, in a folder of its own, without a server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,6 +113,37 @@ TEST(CommandLine, TheParameterFileIsReadBesideTheInputFile) {
     const ProcessResult relative = RunTool(dir, {"S", "T", "data/in/x.txt"});
     EXPECT_EQ(relative.exitCode, 5);
     EXPECT_EQ(relative.output, absolute.output);
+}
+
+// The folder searched is named in full, whatever the job's command line gave.
+TEST(CommandLine, AMissingParameterFileIsNamedWithItsFolderInFull) {
+    for (const std::string input : {"VEXLO00P.TXT.in", "sub/in.txt", "./sub/../in.txt"}) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.Path() / "sub");
+        const ProcessResult result = RunTool(dir, {"S", "T", input});
+        EXPECT_EQ(result.exitCode, 5) << input;
+        const std::string folder =
+            (dir.Path() / std::string(input.substr(0, input.rfind('/') + 1))).string();
+        EXPECT_EQ(result.output, ExpectedRefusal(kExpectedSettingsError + "Parameterdatei " +
+                                                 folder + "VEXLO00P.TXT nicht gefunden\n"))
+            << input;
+    }
+}
+
+// Where the bookings file is not there under its exact name and several differ from it in
+// letter case only, either could be meant: nothing is imported.
+TEST(CommandLine, SeveralBookingsFilesInAnotherLetterCaseAreRefused) {
+    TempDir dir;
+    dir.Write("VEXLO00P.TXT", Settings("ORACLE"));
+    dir.Write("ZUTCTRL.TXT", "");
+    dir.Write("ZutCtrl.txt", "");
+    const ProcessResult result = RunTool(dir, {"S", "T", "zutctrl.txt"});
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("Fehler beim Lesen der Datei zutctrl.txt: nicht vorhanden, aber "
+                                 "mehrere Dateien, nur in Gross-/Kleinschreibung verschieden: "
+                                 "ZUTCTRL.TXT, ZutCtrl.txt\n"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST(CommandLine, ADirectoryAsInputFileIsAReadError) {

@@ -111,6 +111,35 @@ TEST(InputFile, ASecondLoadWhileTheFirstHoldsTheFileIsRefused) {
     EXPECT_EQ(LoadFailure(fileName), "");
 }
 
+// A bookings file copied from a Windows share may be named in other letters than the job
+// names it; it is found as the parameter file is.
+TEST(InputFile, AFileNamedInAnotherLetterCaseIsReadWhenItIsTheOnlyOne) {
+    TempDir dir;
+    dir.Write("ZutCtrl.TXT", "bookings");
+    const auto input = InputFile::Load((dir.Path() / "zutctrl.txt").string());
+    ASSERT_TRUE(input.has_value());
+    EXPECT_EQ(input->Content(), "bookings");
+    EXPECT_FALSE(input->ChangedSinceRead()) << "the file read is the one watched";
+    EXPECT_EQ(InputFile::Load((dir.Path() / "zutctrl.txt.bak").string()), std::nullopt);
+}
+
+#ifndef _WIN32
+// Windows cannot hold two names that differ in letter case only in one folder.
+TEST(InputFile, TheExactNameComesFirstAndSeveralOthersAreRefused) {
+    TempDir dir;
+    dir.Write("in.txt", "exact");
+    dir.Write("IN.TXT", "other");
+    dir.Write("In.txt", "third");
+    const auto exact = InputFile::Load((dir.Path() / "in.txt").string());
+    ASSERT_TRUE(exact.has_value());
+    EXPECT_EQ(exact->Content(), "exact");
+
+    const std::string paths[] = {(dir.Path() / "IN.TXT").string(), (dir.Path() / "In.txt").string(),
+                                 (dir.Path() / "in.txt").string()};
+    EXPECT_EQ(LoadFailure((dir.Path() / "iN.txt").string()), InputFilesAlikeReason(paths));
+}
+#endif
+
 TEST(InputFile, AChangeAfterReadingIsSeen) {
     struct Case {
         const char* name;
