@@ -218,8 +218,8 @@ TEST_F(RecordLoopTest, WithoutReconnectTimeALostServerStopsTheRunAtOnce) {
     EXPECT_TRUE(clock.pauses.empty());
     EXPECT_EQ(executor.calls, std::vector<std::string>{"execute"});
     EXPECT_EQ(console.Text(), ErrorBlock(0, "Satz 1 (Byte 0) nicht versucht\n") +
-                                  "Lauf abgebrochen: Datenbank 0 s lang nicht erreichbar; 3 "
-                                  "Saetze nicht versucht\n");
+                                  "Lauf abgebrochen: Datenbank nicht erreichbar, kein weiterer "
+                                  "Versuch, da RECONNECT_TIME 0 ist; 3 Saetze nicht versucht\n");
     EXPECT_EQ(ledger.Stop, StopReason::ServerUnreachable);
 }
 
