@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,11 @@ std::string ParameterFilePlace(const Console& console, int line, std::string_vie
     return "Zeile " + std::to_string(line) + " von " + ShownFileName(console, path);
 }
 
+// With RECONNECT_TIME 0 the run gives up at the first failed connect: "0 s lang" would read
+// as though it had waited.
+constexpr std::string_view kNoRetryAtReconnectTimeZero =
+    "kein weiterer Versuch, da RECONNECT_TIME 0 ist";
+
 std::string Listed(std::span<const std::string> items) {
     std::string text;
     for (const std::string& item : items) {
@@ -175,6 +181,21 @@ void PrintSettingsNotFound(Console& console, std::string_view path,
                            std::span<const std::string> keys) {
     console.Write("Parameterdatei " + ShownFileName(console, path) + " ohne Wert fuer " +
                   Listed(keys) + "\n");
+}
+
+void PrintEntriesOutOfStep(Console& console, std::string_view path, int line,
+                           std::string_view key) {
+    console.Write("Ab " + ParameterFilePlace(console, line, path) +
+                  " sind die zweizeiligen Eintraege verschoben: dort steht " + std::string(key) +
+                  ", wo die erste Zeile eines Eintrags stehen muss; davor fehlt eine Zeile, "
+                  "steht eine zu viel oder ist eine zu lang\n");
+}
+
+void PrintParameterFileEncoding(Console& console, std::string_view path,
+                                std::string_view encoding) {
+    console.Write("Parameterdatei " + ShownFileName(console, path) + " ist als " +
+                  std::string(encoding) +
+                  " gespeichert; bitte als ANSI (Windows-1252) oder UTF-8 speichern\n");
 }
 
 void PrintEntryForSeveralSettings(Console& console, std::string_view path, int line,
@@ -291,6 +312,20 @@ void PrintConnectionBack(Console& console) {
     console.Write("Verbindung zur Datenbank wiederhergestellt\n\n");
 }
 
+void PrintConnectionNotOpenedRetry(Console& console, std::int64_t seconds) {
+    console.Write("Verbindung zur Datenbank konnte nicht geoeffnet werden; neue Versuche bis zu " +
+                  std::to_string(seconds) + " s\n\n");
+}
+
+void PrintRunStoppedNeverConnected(Console& console, std::int64_t reconnectSeconds,
+                                   std::size_t notAttempted) {
+    std::string text = "Lauf abgebrochen: Verbindung zur Datenbank konnte nicht geoeffnet werden, ";
+    text += reconnectSeconds == 0 ? std::string(kNoRetryAtReconnectTimeZero)
+                                  : std::to_string(reconnectSeconds) + " s lang versucht";
+    text += "; " + std::to_string(notAttempted) + " Saetze nicht versucht\n";
+    console.Write(text);
+}
+
 void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
                      std::size_t notAttempted) {
     std::string text = "Lauf abgebrochen: ";
@@ -306,7 +341,12 @@ void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
             text += "Datenquelle oder ODBC-Treiber nicht eingerichtet";
             break;
         case StopReason::ServerUnreachable:
-            text += "Datenbank " + std::to_string(figure) + " s lang nicht erreichbar";
+            if (figure == 0) {
+                text += "Datenbank nicht erreichbar, ";
+                text += kNoRetryAtReconnectTimeZero;
+            } else {
+                text += "Datenbank " + std::to_string(figure) + " s lang nicht erreichbar";
+            }
             break;
         case StopReason::TooManyFailures:
             text += std::to_string(figure) + " Saetze in Folge fehlgeschlagen";
@@ -358,8 +398,48 @@ std::string_view InputFileInUseReason() {
     return "ein anderer Lauf uebernimmt sie gerade; dieser Lauf uebernimmt nichts";
 }
 
+std::string InputFilesAlikeReason(std::span<const std::string> paths) {
+    return "nicht vorhanden, aber mehrere Dateien, nur in Gross-/Kleinschreibung verschieden: " +
+           Listed(paths);
+}
+
 std::string WindowsErrorText(unsigned long code) {
     return "Windows-Fehler " + std::to_string(code);
+}
+
+std::string SystemErrorReason(int errnoCode, std::string_view systemText) {
+    std::string_view german;
+    switch (errnoCode) {
+        case ENOENT:
+            german = "Datei nicht gefunden";
+            break;
+        case EACCES:
+        case EPERM:
+            german = "Keine Berechtigung";
+            break;
+        case EISDIR:
+            german = "Ist ein Verzeichnis";
+            break;
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            german = "Datentraeger voll";
+            break;
+        case EROFS:
+            german = "Dateisystem nur lesbar";
+            break;
+        default:
+            return std::string(systemText);
+    }
+    // The system's own words stay, for a search or a colleague who knows them.
+    std::string text(german);
+    if (!systemText.empty()) {
+        text += " (";
+        text += systemText;
+        text += ")";
+    }
+    return text;
 }
 
 void PrintInputChanged(Console& console, std::string_view inputFileName, std::uint64_t bytesRead) {

@@ -36,6 +36,13 @@ void PrintParameterFilesAlike(Console& console, std::span<const std::string> pat
 // keys: the settings the file has no value for.
 void PrintSettingsNotFound(Console& console, std::string_view path,
                            std::span<const std::string> keys);
+// After PrintSettingsNotFound: line holds key where the first line of an entry belongs, so
+// the two-line entries are out of step from there on (a line missing, one too many or one too
+// long above).
+void PrintEntriesOutOfStep(Console& console, std::string_view path, int line, std::string_view key);
+// The parameter file is saved in an encoding the tool does not read (encoding: "UTF-16LE" and
+// the like); it would otherwise be read as nonsense entries.
+void PrintParameterFileEncoding(Console& console, std::string_view path, std::string_view encoding);
 
 // One entry of the parameter file would give several settings (a typo in its section or
 // number makes it answer every lookup). Neither the entry's key nor its value is shown: it may
@@ -81,6 +88,12 @@ void PrintMalformedRecord(Console& console, std::size_t number, std::uint64_t of
 void PrintConnectionRetry(Console& console, std::int64_t seconds);
 void PrintConnectionBack(Console& console);
 
+// The forms of PrintConnectionRetry and of PrintRunStopped for ServerUnreachable when the run
+// never had a connection: the first connect failed, so nothing was interrupted.
+void PrintConnectionNotOpenedRetry(Console& console, std::int64_t seconds);
+void PrintRunStoppedNeverConnected(Console& console, std::int64_t reconnectSeconds,
+                                   std::size_t notAttempted);
+
 // figure is the reconnect time in seconds, the failures in a row or the time limit, as the
 // reason needs it.
 void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
@@ -107,8 +120,16 @@ void PrintReadError(Console& console, std::string_view inputFileName, std::strin
 // Reasons for PrintReadError that the system has no text for.
 std::string_view NotARegularFileReason();
 std::string_view InputFileInUseReason();
+// The input file is not there under its exact name, and several files in its folder differ
+// from that name in letter case only (paths: those files).
+std::string InputFilesAlikeReason(std::span<const std::string> paths);
 // A Windows error without an errno counterpart, by its number.
 std::string WindowsErrorText(unsigned long code);
+// Why a system call failed, for a message: German words for the common causes (no such file,
+// no permission, a directory, a full disk, a read-only file system) with the system's own text
+// after them in brackets, e.g. "Datei nicht gefunden (No such file or directory)"; the system's
+// text alone for any other cause. errnoCode is an errno value.
+std::string SystemErrorReason(int errnoCode, std::string_view systemText);
 
 // bytesRead tells the operator where the bookings that were not imported begin.
 void PrintInputChanged(Console& console, std::string_view inputFileName, std::uint64_t bytesRead);

@@ -1,6 +1,5 @@
 #include "db/database.h"
 
-#include "db/connection_string.h"
 #include "db/database_error.h"
 
 namespace zubk {
@@ -11,8 +10,8 @@ void TDatabase::Open() {
     }
     const std::string_view userName = Params.Value("USER NAME");
     try {
-        OdbcConnection connection(
-            BuildConnectionString(AliasName, userName, Params.Value("PASSWORD")), Timeouts);
+        OdbcConnection connection(OdbcLogin{AliasName, userName, Params.Value("PASSWORD")},
+                                  Timeouts);
         if (!SessionSetup.empty()) {
             connection.ExecuteDirect(SessionSetup);
         }

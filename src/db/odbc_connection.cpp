@@ -118,7 +118,7 @@ void OdbcHandle::Reset() noexcept {
     }
 }
 
-OdbcConnection::OdbcConnection(std::string_view connectionString, const OdbcTimeouts& timeouts) {
+OdbcConnection::OdbcConnection(const OdbcLogin& login, const OdbcTimeouts& timeouts) {
     m_environment = Allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, SQL_HANDLE_ENV,
                              "ODBC-Umgebung konnte nicht angelegt werden");
     Check(SQLSetEnvAttr(m_environment.Get(), SQL_ATTR_ODBC_VERSION, IntegerAttribute(SQL_OV_ODBC3),
@@ -133,18 +133,25 @@ OdbcConnection::OdbcConnection(std::string_view connectionString, const OdbcTime
     SQLSetConnectAttrW(connection, SQL_ATTR_CONNECTION_TIMEOUT,
                        IntegerAttribute(Seconds(timeouts.Statement)), 0);
 
-    std::vector<SQLWCHAR> input = WideText(connectionString);
-    if (input.size() > static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max())) {
+    std::vector<SQLWCHAR> dataSource = WideText(login.DataSource);
+    std::vector<SQLWCHAR> userName = WideText(login.UserName);
+    std::vector<SQLWCHAR> password = WideText(login.Password);
+    constexpr auto kLongest = static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max());
+    if (dataSource.size() > kLongest || userName.size() > kLongest || password.size() > kLongest) {
         throw EDatabaseError(FailureKind::Rejected, "Verbindungsdaten sind zu lang", {});
     }
-    SQLWCHAR completed[1024];
-    SQLSMALLINT completedLength = 0;
-    const SQLRETURN result = SQLDriverConnectW(
-        connection, nullptr, input.data(), static_cast<SQLSMALLINT>(input.size() - 1), completed,
-        static_cast<SQLSMALLINT>(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT);
-    // The connection string holds the password: it is not kept a moment longer than needed.
-    std::fill(input.begin(), input.end(), SQLWCHAR{0});
-    std::fill(std::begin(completed), std::end(completed), SQLWCHAR{0});
+    // An empty text goes as no text at all, so that the data source's own setting applies.
+    const auto text = [](std::vector<SQLWCHAR>& wide) {
+        return wide.size() > 1 ? wide.data() : nullptr;
+    };
+    const auto length = [](const std::vector<SQLWCHAR>& wide) {
+        return static_cast<SQLSMALLINT>(wide.size() - 1);
+    };
+    const SQLRETURN result =
+        SQLConnectW(connection, dataSource.data(), length(dataSource), text(userName),
+                    length(userName), text(password), length(password));
+    // The password is not kept a moment longer than needed.
+    std::fill(password.begin(), password.end(), SQLWCHAR{0});
     if (!Succeeded(result)) {
         ThrowFailure(FailedStep::Connecting, "", result,
                      ReadDiagnostics(SQL_HANDLE_DBC, connection));

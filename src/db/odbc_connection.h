@@ -20,11 +20,22 @@ struct OdbcTimeouts {
 // One open ODBC connection with its environment and one statement handle that every execution
 // reuses. Text reaches the driver as UTF-16 through the wide ODBC functions, converted from
 // UTF-8 by our own code, so that the machine's locale and ANSI code page play no part.
+// What a connection is opened with: the data source, whose entry (odbc.ini, or the ODBC Data
+// Source Administrator on Windows) gives the driver everything else, and the login. The login
+// reaches the driver manager as arguments of their own, never inside a connection string: an
+// ODBC trace writes connection strings to its file and hides a password there only up to its
+// first ";", but always hides the password argument whole.
+struct OdbcLogin {
+    std::string_view DataSource;
+    std::string_view UserName;  // empty: the data source's own setting applies
+    std::string_view Password;  // empty: the data source's own setting applies
+};
+
 class OdbcConnection {
 public:
-    // Connects without prompting in automatic-commit mode; throws EDatabaseError when the driver
-    // manager, the driver or the server refuses.
-    OdbcConnection(std::string_view connectionString, const OdbcTimeouts& timeouts);
+    // Connects in automatic-commit mode; throws EDatabaseError when the driver manager, the
+    // driver or the server refuses.
+    OdbcConnection(const OdbcLogin& login, const OdbcTimeouts& timeouts);
     ~OdbcConnection();
     OdbcConnection(OdbcConnection&&) noexcept = default;
     // Handles must go in order (statement, disconnect, connection, environment), which a

@@ -1,5 +1,10 @@
 #include "platform/path.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "common/file_names.h"
+
 namespace zubk::platform {
 
 namespace {
@@ -12,6 +17,23 @@ constexpr std::string_view kDirectorySeparators = "/";
 #endif
 
 }  // namespace
+
+std::string AbsoluteFileName(std::string_view fileName) {
+    std::error_code error;
+    if constexpr (kFileNamesAreUtf8) {
+        // A path made from narrow text would be read in the machine's ANSI code page.
+        const std::filesystem::path absolute = std::filesystem::absolute(
+            std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), error);
+        if (error) {
+            return std::string(fileName);
+        }
+        const std::u8string utf8 = absolute.u8string();
+        return std::string(utf8.begin(), utf8.end());
+    }
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(std::filesystem::path(std::string(fileName)), error);
+    return error ? std::string(fileName) : absolute.string();
+}
 
 std::string_view DirectoryPart(std::string_view fileName) {
     const auto last = fileName.find_last_of(kDirectorySeparators);

@@ -12,7 +12,7 @@
 namespace zubk::platform {
 
 SystemError SystemErrorFromErrno(int code) {
-    return {code, std::strerror(code)};
+    return {code, SystemErrorReason(code, std::strerror(code))};
 }
 
 #ifdef _WIN32
@@ -42,6 +42,7 @@ constexpr ErrorMapping kMappings[] = {
     {ERROR_OUTOFMEMORY, ENOMEM},
     {ERROR_DISK_FULL, ENOSPC},
     {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_WRITE_PROTECT, EROFS},
 };
 
 }  // namespace

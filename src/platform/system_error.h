@@ -9,7 +9,7 @@ namespace zubk::platform {
 // names (ENOENT: there is no such file).
 struct SystemError {
     int Code = 0;      // an errno value
-    std::string Text;  // the system's short text for it
+    std::string Text;  // the reason as messages show it (see SystemErrorReason)
 };
 
 // The error of the system call that failed just now: errno, or GetLastError on Windows.

@@ -1,7 +1,6 @@
 #include "settings/connection_settings.h"
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "common/exit_codes.h"
 #include "platform/file_name_case.h"
 #include "platform/path.h"
+#include "platform/system_error.h"
 #include "settings/parameter_file.h"
 
 namespace zubk {
@@ -68,9 +68,11 @@ std::optional<ParameterFile> FindParameterFile(std::string_view inputFileName, C
     PrintWithBannerAndUsage(console, [&](Console& out) {
         PrintSettingsError(out);
         if (NoSuchFile(error)) {
-            PrintParameterFileNotFound(out, path);
+            // A bare input file name leaves the folder to the job's working directory.
+            PrintParameterFileNotFound(out, platform::AbsoluteFileName(path));
         } else {
-            PrintParameterFileUnreadable(out, path, error != 0 ? std::strerror(error) : "");
+            PrintParameterFileUnreadable(
+                out, path, error != 0 ? platform::SystemErrorFromErrno(error).Text : "");
         }
     });
     return std::nullopt;

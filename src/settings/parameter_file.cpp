@@ -37,13 +37,16 @@ struct EntryFields {
     std::string_view Value;
 };
 
+std::string_view SectionField(std::string_view firstLine) {
+    const int p1 = FindNthChar(firstLine, kFieldSeparator, 1);
+    const int p2 = FindNthChar(firstLine, kFieldSeparator, 2);
+    return CopyField(firstLine, p1 + 1, p2 - p1 - 1);
+}
+
 EntryFields ParseFields(std::string_view firstLine, std::string_view secondLine,
                         bool fileEndsSecondLine) {
     EntryFields entry;
-
-    const int p1 = FindNthChar(firstLine, kFieldSeparator, 1);
-    const int p2 = FindNthChar(firstLine, kFieldSeparator, 2);
-    entry.Section = CopyField(firstLine, p1 + 1, p2 - p1 - 1);
+    entry.Section = SectionField(firstLine);
 
     const int q1 = FindNthChar(secondLine, kFieldSeparator, 1);
     const int q2 = FindNthChar(secondLine, kFieldSeparator, 2);
@@ -163,6 +166,23 @@ std::vector<ParamEntry> LookupKeys(std::span<const std::string_view> keys,
     return FindEntries(content, keys, [](const EntryFields& entry, std::string_view key) {
         return entry.Key == key;
     });
+}
+
+MisplacedKey FindKeyInFirstLine(std::span<const std::string_view> keys, std::string_view content) {
+    // The lines pair up as FindEntries pairs them.
+    TextModeReader reader(content);
+    std::string_view line;
+    while (reader.ReadLine(kFirstLineLimit, line)) {
+        const std::string_view section = SectionField(VisiblePart(line));
+        const auto key = std::find(keys.begin(), keys.end(), section);
+        if (key != keys.end()) {
+            return MisplacedKey{reader.LineNumber(), std::string(*key)};
+        }
+        if (!reader.ReadLine(kSecondLineLimit, line)) {
+            break;
+        }
+    }
+    return {};
 }
 
 std::optional<std::string> ReadParameterFile(const std::string& path) {

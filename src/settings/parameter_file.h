@@ -66,6 +66,17 @@ inline ParamEntry LookupParameter(std::string_view section, std::string_view key
 std::vector<ParamEntry> LookupKeys(std::span<const std::string_view> keys,
                                    std::string_view content);
 
+// A key that stands where the first line of an entry belongs: from there on the two-line
+// entries are out of step, a line missing or one too many before it.
+struct MisplacedKey {
+    int Line = 0;  // the file's line; 0 when every entry's first line is free of the keys
+    std::string Key;
+};
+
+// The first line that the lookups read as an entry's first line and that holds one of keys
+// where the section stands (between its first and second ";").
+MisplacedKey FindKeyInFirstLine(std::span<const std::string_view> keys, std::string_view content);
+
 // The parameter file's bytes, or nothing when it cannot be opened or read (errno tells why).
 std::optional<std::string> ReadParameterFile(const std::string& path);
 

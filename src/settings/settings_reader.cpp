@@ -67,6 +67,45 @@ struct ParameterText {
     }
 };
 
+// The encoding of a file saved in two or four bytes a character, which the lookups would read
+// as nonsense entries (each NUL byte ends what they see of a line); nothing for any other.
+std::optional<std::string_view> WideEncoding(std::string_view content) {
+    using namespace std::string_view_literals;
+    struct Encoding {
+        std::string_view Start;  // a byte-order mark, or the pattern of NUL ('0') and other
+                                 // bytes ('x') that ASCII text gives without one
+        std::string_view Name;
+    };
+    // UTF-32LE's mark begins with UTF-16LE's, so the longer marks come first.
+    constexpr std::array<Encoding, 4> kMarks = {{{"\xFF\xFE\0\0"sv, "UTF-32LE"},
+                                                 {"\0\0\xFE\xFF"sv, "UTF-32BE"},
+                                                 {"\xFF\xFE"sv, "UTF-16LE"},
+                                                 {"\xFE\xFF"sv, "UTF-16BE"}}};
+    for (const Encoding& mark : kMarks) {
+        if (content.substr(0, mark.Start.size()) == mark.Start) {
+            return mark.Name;
+        }
+    }
+    constexpr std::array<Encoding, 4> kPatterns = {{{"x000x000", "UTF-32LE"},
+                                                    {"000x000x", "UTF-32BE"},
+                                                    {"x0x0x0x0", "UTF-16LE"},
+                                                    {"0x0x0x0x", "UTF-16BE"}}};
+    constexpr std::size_t kPatternSize = 8;
+    if (content.size() < kPatternSize) {
+        return std::nullopt;
+    }
+    std::string pattern;
+    for (const char c : content.substr(0, kPatternSize)) {
+        pattern += c == '\0' ? '0' : 'x';
+    }
+    for (const Encoding& encoding : kPatterns) {
+        if (pattern == encoding.Start) {
+            return encoding.Name;
+        }
+    }
+    return std::nullopt;
+}
+
 // A whole number from min to max, or nothing.
 std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
     if (text.empty() || text.size() > 10) {
@@ -97,11 +136,24 @@ class Refusal {
 public:
     Refusal(std::string_view path, Console& console) : m_path(path), m_console(console) {}
 
+    bool WideEncoding(std::string_view content) {
+        const std::optional<std::string_view> encoding = zubk::WideEncoding(content);
+        if (!encoding) {
+            return false;
+        }
+        PrintWithBannerAndUsage(m_console, [&](Console& out) {
+            PrintSettingsError(out);
+            PrintParameterFileEncoding(out, m_path, *encoding);
+        });
+        return true;
+    }
+
     // The entries that would give more than one setting: one that answers several of the
     // required lookups, or one whose key names another setting than the lookup it answers (a
     // PASS entry with number 0 before the LOGIN entry would make the password the login).
     // Refuses them, naming their lines; false when there are none.
-    bool EntriesForSeveralSettings(const std::array<ParamEntry, kRequiredCount>& answers) {
+    bool EntriesForSeveralSettings(const std::array<ParamEntry, kRequiredCount>& answers,
+                                   std::string_view content) {
         const std::vector<std::string_view> known = KnownKeys();
         std::vector<int> reported;
         std::vector<std::pair<int, std::vector<std::string>>> entries;
@@ -133,12 +185,13 @@ public:
             for (const auto& [line, keys] : entries) {
                 PrintEntryForSeveralSettings(out, m_path, line, keys);
             }
+            OutOfStep(out, content);
             out.Write("\n");
         });
         return true;
     }
 
-    bool Missing(const std::array<ParamEntry, kRequiredCount>& answers) {
+    bool Missing(const std::array<ParamEntry, kRequiredCount>& answers, std::string_view content) {
         std::vector<std::string> missing;
         for (std::size_t i = 0; i < answers.size(); ++i) {
             if (answers[i].Value.empty()) {
@@ -151,6 +204,7 @@ public:
         PrintWithBannerAndUsage(m_console, [&](Console& out) {
             PrintSettingsError(out);
             PrintSettingsNotFound(out, m_path, missing);
+            OutOfStep(out, content);
         });
         return true;
     }
@@ -224,6 +278,16 @@ public:
     }
 
 private:
+    // One line missing or one too many shifts every entry after it: a key then stands where
+    // a section belongs, and the keys that are plainly there read as missing.
+    void OutOfStep(Console& out, std::string_view content) {
+        const std::vector<std::string_view> known = KnownKeys();
+        const MisplacedKey misplaced = FindKeyInFirstLine(known, content);
+        if (misplaced.Line != 0) {
+            PrintEntriesOutOfStep(out, m_path, misplaced.Line, misplaced.Key);
+        }
+    }
+
     std::string_view m_path;
     Console& m_console;
 };
@@ -232,14 +296,17 @@ private:
 
 std::optional<ConnectionSettings> ReadSettings(std::string_view content, std::string_view path,
                                                Console& console, RunSettings& runSettings) {
+    Refusal refuse(path, console);
+    if (refuse.WideEncoding(content)) {
+        return std::nullopt;
+    }
     const ParameterText text(content);
     // An empty section and number 0 stand for "any".
     const std::vector<ParamEntry> found = LookupParameters("", kRequiredKeys, 0, text.Content);
     std::array<ParamEntry, kRequiredCount> answers;
     std::move(found.begin(), found.end(), answers.begin());
-    Refusal refuse(path, console);
-    if (refuse.EntriesForSeveralSettings(answers) || refuse.Missing(answers) ||
-        refuse.BlankAtEitherEnd(answers)) {
+    if (refuse.EntriesForSeveralSettings(answers, text.Content) ||
+        refuse.Missing(answers, text.Content) || refuse.BlankAtEitherEnd(answers)) {
         return std::nullopt;
     }
     ConnectionSettings settings{

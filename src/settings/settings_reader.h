@@ -33,7 +33,9 @@ struct RunSettings {
 // byte-order mark where a value is valid UTF-8); path names the file in messages. Each key is
 // looked up from the file's start, and an entry whose section or number is missing or 0 answers
 // every lookup that no earlier entry answers. Refuses, printing why (banner and usage help
-// included), when an entry would give more than one setting, a required key has no value, the login
+// included), when the file is saved as UTF-16 or UTF-32, an entry would give more than one
+// setting (naming, as when a required key has no value, the line where the two-line entries
+// went out of step, if they did), a required key has no value, the login
 // or password starts or ends with a blank, DB_SYSTEM names no statement form, or an optional key's
 // value is no whole number in range. No message shows the password or anything of its entry.
 std::optional<ConnectionSettings> ReadSettings(std::string_view content, std::string_view path,

@@ -4,7 +4,9 @@
 
 #include "common/console_texts.h"
 #include "platform/file_lock.h"
+#include "platform/file_name_case.h"
 #include "platform/open_regular_file.h"
+#include "platform/path.h"
 #include "platform/read_file.h"
 #include "platform/system_error.h"
 
@@ -45,16 +47,45 @@ std::optional<platform::FileHandle> OpenAndLock(const std::string& fileName) {
     return std::move(opened.File);
 }
 
+// The one file beside fileName whose name differs from it in letter case only, as the
+// parameter file is found: a bookings file copied from a Windows share may be named
+// "ZUTCTRL.TXT" where the job names "zutctrl.txt". Empty when there is none; several are
+// refused, since either could be the right one.
+std::string FileInAnotherLetterCase(const std::string& fileName) {
+    const std::string directory(platform::DirectoryPart(fileName));
+    const std::string_view name = std::string_view(fileName).substr(directory.size());
+    if (name.empty()) {
+        return {};
+    }
+    const std::vector<std::string> alike = platform::FilesNamedIgnoringCase(directory, name);
+    if (alike.size() > 1) {
+        std::vector<std::string> paths;
+        for (const std::string& other : alike) {
+            paths.push_back(directory + other);
+        }
+        throw InputFileReadError(fileName, InputFilesAlikeReason(paths));
+    }
+    return alike.empty() ? std::string() : directory + alike.front();
+}
+
 }  // namespace
 
-std::optional<InputFile> InputFile::Load(const std::string& fileName) {
+std::optional<InputFile> InputFile::Load(const std::string& givenName) {
     // An empty name names no file; some C libraries take it for an invalid argument.
-    if (fileName.empty()) {
+    if (givenName.empty()) {
         return std::nullopt;
     }
+    std::string fileName = givenName;
     std::optional<platform::FileHandle> file = OpenAndLock(fileName);
     if (!file) {
-        return std::nullopt;
+        fileName = FileInAnotherLetterCase(givenName);
+        if (fileName.empty()) {
+            return std::nullopt;
+        }
+        file = OpenAndLock(fileName);
+        if (!file) {
+            return std::nullopt;  // gone in the meantime
+        }
     }
     // The stamp is taken from the open file before its first byte is read, and only as many
     // bytes as it gives are read: whatever is written from here on shows in the stamp at the

@@ -28,10 +28,12 @@ private:
 class InputFile {
 public:
     // Opens the file without waiting for anything, takes its lock and reads it; nothing when
-    // there is no such file. Throws InputFileReadError when it is there but cannot be read
-    // (a directory, a pipe or a device among them) or another run holds it, so that no part
-    // of it is imported.
-    static std::optional<InputFile> Load(const std::string& fileName);
+    // there is no such file. Where the exact name is not there, the one file in its folder
+    // whose name differs from it in letter case only is read instead (Linux; Windows finds
+    // it anyway). Throws InputFileReadError when it is there but cannot be read (a directory,
+    // a pipe or a device among them), another run holds it, or several files differ from the
+    // name in letter case only, so that no part of it is imported.
+    static std::optional<InputFile> Load(const std::string& givenName);
 
     const std::string& Content() const { return m_content; }
 

@@ -7,13 +7,14 @@
 #include "platform/file.h"
 #include "platform/replace_file.h"
 #include "platform/temporary_file.h"
+#include "platform/system_error.h"
 
 namespace zubk {
 
 namespace {
 
 std::string Reason() {
-    return errno != 0 ? std::strerror(errno) : "Schreibfehler";
+    return errno != 0 ? platform::SystemErrorFromErrno(errno).Text : "Schreibfehler";
 }
 
 // Records of the right length go as they came, without line ends. Once a malformed one is

@@ -74,6 +74,7 @@ private:
             if (result.Sent) {
                 ++m_ledger.RecordCount;
                 ++sends;
+                m_everConnected = true;
             }
             if (!result.Failure) {
                 Imported(result.RowsInserted);
@@ -169,7 +170,11 @@ private:
                        bool lastFailureReported = false) {
         if (m_policy.ReconnectTime.count() > 0) {
             ClearProgress();
-            PrintConnectionRetry(m_services.Output, m_policy.ReconnectTime.count());
+            if (m_everConnected) {
+                PrintConnectionRetry(m_services.Output, m_policy.ReconnectTime.count());
+            } else {
+                PrintConnectionNotOpenedRetry(m_services.Output, m_policy.ReconnectTime.count());
+            }
             const RunClock::TimePoint deadline = m_services.Clock.Now() + m_policy.ReconnectTime;
             std::chrono::milliseconds pause = kFirstReconnectPause;
             for (;;) {
@@ -187,6 +192,7 @@ private:
                 std::optional<StatementFailure> failure = m_services.Executor.Reconnect();
                 if (!failure) {
                     PrintConnectionBack(m_services.Output);
+                    m_everConnected = true;
                     return true;
                 }
                 if (const auto stop = StopsTheRun(failure->Kind)) {
@@ -201,7 +207,15 @@ private:
         if (!lastFailureReported) {
             Report(lastFailure, PendingLine(pending));
         }
-        Stop(StopReason::ServerUnreachable, m_policy.ReconnectTime.count());
+        if (m_everConnected) {
+            Stop(StopReason::ServerUnreachable, m_policy.ReconnectTime.count());
+        } else {
+            // Not a connection that broke: none was ever made, which points at the set-up.
+            m_ledger.Stop = StopReason::ServerUnreachable;
+            ClearProgress();
+            PrintRunStoppedNeverConnected(m_services.Output, m_policy.ReconnectTime.count(),
+                                          m_records.size() - m_ledger.NextRecord);
+        }
         return false;
     }
 
@@ -261,6 +275,9 @@ private:
     TransferServices m_services;
     TransferLedger& m_ledger;
     std::uint32_t m_failuresInARow = 0;
+    // Whether a connection was ever open in this run: a server that cannot be reached from the
+    // start is told apart from one that went away.
+    bool m_everConnected = false;
 };
 
 }  // namespace

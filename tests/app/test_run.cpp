@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/expected_refusal.h"
 #include "support/expected_texts.h"
 #include "support/string_console.h"
@@ -72,9 +74,10 @@ TEST(Run, SettingsAreCheckedBeforeTheArgumentCount) {
                   kExitSettingsMissing)
             << argv.size() - 1 << " arguments";
         // The fourth line says which file was looked for: beside the input file, or in the
-        // current folder when no input file was named.
+        // current folder, named in full, when no input file was named.
         const std::string searched =
-            argv.size() > 3 ? (dir.Path() / "VEXLO00P.TXT").string() : "VEXLO00P.TXT";
+            ((argv.size() > 3 ? dir.Path() : std::filesystem::current_path()) / "VEXLO00P.TXT")
+                .string();
         EXPECT_EQ(console.Text(), ExpectedRefusal(kExpectedSettingsError + "Parameterdatei " +
                                                   searched + " nicht gefunden\n"))
             << argv.size() - 1 << " arguments";

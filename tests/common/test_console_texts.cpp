@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <vector>
+
 #include "common/file_names.h"
 #include "support/expected_texts.h"
 #include "support/string_console.h"
@@ -129,6 +132,35 @@ TEST(ConsoleTexts, ErrorAndResultTexts) {
         {"stopped: no answer", [](Console& c) { PrintRunStopped(c, StopReason::NoAnswer, 62, 7); },
          "Lauf abgebrochen: Datenbank antwortet nicht innerhalb von 62 s; 7 Saetze nicht "
          "versucht\n"},
+        {"entries out of step",
+         [](Console& c) { PrintEntriesOutOfStep(c, "/in/VEXLO00P.TXT", 3, "PASS"); },
+         "Ab Zeile 3 von /in/VEXLO00P.TXT sind die zweizeiligen Eintraege verschoben: dort steht "
+         "PASS, wo die erste Zeile eines Eintrags stehen muss; davor fehlt eine Zeile, steht eine "
+         "zu viel oder ist eine zu lang\n"},
+        {"parameter file in UTF-16",
+         [](Console& c) { PrintParameterFileEncoding(c, "/in/VEXLO00P.TXT", "UTF-16LE"); },
+         "Parameterdatei /in/VEXLO00P.TXT ist als UTF-16LE gespeichert; bitte als ANSI "
+         "(Windows-1252) oder UTF-8 speichern\n"},
+        {"stopped: unreachable without a retry",
+         [](Console& c) { PrintRunStopped(c, StopReason::ServerUnreachable, 0, 5); },
+         "Lauf abgebrochen: Datenbank nicht erreichbar, kein weiterer Versuch, da RECONNECT_TIME 0 "
+         "ist; 5 Saetze nicht versucht\n"},
+        {"connection not opened, retry", [](Console& c) { PrintConnectionNotOpenedRetry(c, 60); },
+         "Verbindung zur Datenbank konnte nicht geoeffnet werden; neue Versuche bis zu 60 s\n\n"},
+        {"stopped: never connected", [](Console& c) { PrintRunStoppedNeverConnected(c, 60, 9); },
+         "Lauf abgebrochen: Verbindung zur Datenbank konnte nicht geoeffnet werden, 60 s lang "
+         "versucht; 9 Saetze nicht versucht\n"},
+        {"stopped: never connected, no retry",
+         [](Console& c) { PrintRunStoppedNeverConnected(c, 0, 9); },
+         "Lauf abgebrochen: Verbindung zur Datenbank konnte nicht geoeffnet werden, kein weiterer "
+         "Versuch, da RECONNECT_TIME 0 ist; 9 Saetze nicht versucht\n"},
+        {"input files alike",
+         [](Console& c) {
+             const std::string paths[] = {"in/A.TXT", "in/a.txt"};
+             PrintReadError(c, "in/a.TXT", InputFilesAlikeReason(paths));
+         },
+         "Fehler beim Lesen der Datei in/a.TXT: nicht vorhanden, aber mehrere Dateien, nur in "
+         "Gross-/Kleinschreibung verschieden: in/A.TXT, in/a.txt\n"},
         {"input changed", [](Console& c) { PrintInputChanged(c, "in.txt", 3300); },
          "Die Datei in.txt wurde waehrend des Laufs geaendert; was nach ihren ersten 3300 Bytes "
          "hinzukam, ist nicht "
@@ -149,6 +181,32 @@ TEST(ConsoleTexts, ErrorAndResultTexts) {
         c.print(console);
         EXPECT_EQ(console.Text(), c.expected) << c.name;
     }
+}
+
+// The common causes in German, the system's own words kept after them; others as the system
+// gives them.
+TEST(ConsoleTexts, SystemErrorReasonsSayTheCommonCausesInGerman) {
+    struct Case {
+        int code;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {ENOENT, "Datei nicht gefunden (system text)"},
+        {EACCES, "Keine Berechtigung (system text)"},
+        {EPERM, "Keine Berechtigung (system text)"},
+        {EISDIR, "Ist ein Verzeichnis (system text)"},
+        {ENOSPC, "Datentraeger voll (system text)"},
+        {EROFS, "Dateisystem nur lesbar (system text)"},
+        {ELOOP, "system text"},
+        {EIO, "system text"},
+    };
+#ifdef EDQUOT
+    cases.push_back({EDQUOT, "Datentraeger voll (system text)"});
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(SystemErrorReason(c.code, "system text"), c.expected) << c.code;
+    }
+    EXPECT_EQ(SystemErrorReason(ENOENT, ""), "Datei nicht gefunden");
 }
 
 // Statements and the driver's messages are UTF-8; a code page 1252 console gets them in its

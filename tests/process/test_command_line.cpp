@@ -1,6 +1,7 @@
 // The built program run as a scheduled job runs it, in a folder of its own, without a server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,9 +24,12 @@ using testing::ProcessResult;
 using testing::RunProcess;
 using testing::TempDir;
 
-// Without a parameter file the settings error says which file it looked for.
-const std::string kSettingsOutput =
-    ExpectedRefusal(kExpectedSettingsError + "Parameterdatei VEXLO00P.TXT nicht gefunden\n");
+// Without a parameter file the settings error says which file it looked for, with the folder
+// in full even where the input file is named without one.
+std::string SettingsOutput(const TempDir& dir) {
+    return ExpectedRefusal(kExpectedSettingsError + "Parameterdatei " +
+                           (dir.Path() / "VEXLO00P.TXT").string() + " nicht gefunden\n");
+}
 
 std::string Settings(std::string_view dbSystem, std::string_view database = "zubk_none") {
     return ParameterFile("zubk", "geheim", database, dbSystem);
@@ -72,7 +76,7 @@ TEST(CommandLine, OnlyTheSoleArgumentVersionAsksForTheVersion) {
         TempDir dir;
         const ProcessResult result = RunTool(dir, arguments);
         EXPECT_EQ(result.exitCode, 5) << arguments[0];
-        EXPECT_EQ(result.output, kSettingsOutput) << arguments[0];
+        EXPECT_EQ(result.output, SettingsOutput(dir)) << arguments[0];
     }
 }
 
@@ -111,6 +115,37 @@ TEST(CommandLine, TheParameterFileIsReadBesideTheInputFile) {
     EXPECT_EQ(relative.output, absolute.output);
 }
 
+// The folder searched is named in full, whatever the job's command line gave.
+TEST(CommandLine, AMissingParameterFileIsNamedWithItsFolderInFull) {
+    for (const std::string input : {"VEXLO00P.TXT.in", "sub/in.txt", "./sub/../in.txt"}) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.Path() / "sub");
+        const ProcessResult result = RunTool(dir, {"S", "T", input});
+        EXPECT_EQ(result.exitCode, 5) << input;
+        const std::string folder =
+            (dir.Path() / std::string(input.substr(0, input.rfind('/') + 1))).string();
+        EXPECT_EQ(result.output, ExpectedRefusal(kExpectedSettingsError + "Parameterdatei " +
+                                                 folder + "VEXLO00P.TXT nicht gefunden\n"))
+            << input;
+    }
+}
+
+// Where the bookings file is not there under its exact name and several differ from it in
+// letter case only, either could be meant: nothing is imported.
+TEST(CommandLine, SeveralBookingsFilesInAnotherLetterCaseAreRefused) {
+    TempDir dir;
+    dir.Write("VEXLO00P.TXT", Settings("ORACLE"));
+    dir.Write("ZUTCTRL.TXT", "");
+    dir.Write("ZutCtrl.txt", "");
+    const ProcessResult result = RunTool(dir, {"S", "T", "zutctrl.txt"});
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("Fehler beim Lesen der Datei zutctrl.txt: nicht vorhanden, aber "
+                                 "mehrere Dateien, nur in Gross-/Kleinschreibung verschieden: "
+                                 "ZUTCTRL.TXT, ZutCtrl.txt\n"),
+              std::string::npos)
+        << result.output;
+}
+
 TEST(CommandLine, ADirectoryAsInputFileIsAReadError) {
     TempDir dir;
     dir.Write("VEXLO00P.TXT", Settings("ORACLE"));
@@ -118,7 +153,8 @@ TEST(CommandLine, ADirectoryAsInputFileIsAReadError) {
     const ProcessResult result = RunTool(dir, {"S", "T", "sub"});
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.output,
-              "Fehler beim Lesen der Datei sub: Is a directory\n0 Saetze kopiert aus Datei sub \n");
+              "Fehler beim Lesen der Datei sub: Ist ein Verzeichnis (Is a directory)\n"
+              "0 Saetze kopiert aus Datei sub \n");
 }
 
 // A data source that does not exist is a fault of the set-up, not of the records: the first

@@ -82,6 +82,20 @@ TEST_F(DatabaseRun, MySqlStatementsInsertOneRowPerCodeFound) {
               }));
 }
 
+// A bookings file copied from a Windows share may be named in other letters than the job
+// names it; it is imported as the parameter file is found, not reported as 0 records.
+TEST_F(DatabaseRun, ABookingsFileNamedInAnotherLetterCaseIsImported) {
+    m_dir.Write("in/vexlo00p.txt", Settings("zubk_oracle", "ORACLE"));
+    m_dir.Write("in/ZUTCTRL.TXT", BookingRecordText("311205", "235959", "001", "01", "121", "x"));
+    const std::string input = (m_dir.Path() / "in" / "zutctrl.txt").string();
+    const ProcessResult result = RunProcess(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", input},
+                                            m_dir.Path().string(), m_db.ToolEnvironment());
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "1 Saetze kopiert aus Datei " + input + " \n");
+    EXPECT_EQ(m_db.Query("SELECT ZpkAsw, ZpkZus FROM qxs402zpk"),
+              (std::vector<std::string>{"x\t42"}));
+}
+
 TEST_F(DatabaseRun, TheServerReadsTheClockOncePerStatementAsOracleDoes) {
     // ZpkDat is SYSDATE. Were it read per row, a code with two identical rows would insert
     // two rows whenever a second ends between them. Microseconds and a short sleep per row

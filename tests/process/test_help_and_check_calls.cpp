@@ -48,8 +48,9 @@ TEST(HelpCall, HelpAmongOtherArgumentsIsAnOrdinaryCall) {
         TempDir dir;
         const ProcessResult result = RunTool(dir, arguments);
         EXPECT_EQ(result.exitCode, 5) << arguments[0];
-        EXPECT_EQ(result.output, ExpectedRefusal(kExpectedSettingsError +
-                                                 "Parameterdatei VEXLO00P.TXT nicht gefunden\n"))
+        EXPECT_EQ(result.output,
+                  ExpectedRefusal(kExpectedSettingsError + "Parameterdatei " +
+                                  (dir.Path() / "VEXLO00P.TXT").string() + " nicht gefunden\n"))
             << arguments[0];
     }
 }
@@ -68,8 +69,9 @@ TEST(CheckCall, CheckReadsTheSettingsAsARunDoes) {
     TempDir dir;
     const ProcessResult missing = RunTool(dir, {"--check", "S", "T", "in/f.txt"});
     EXPECT_EQ(missing.exitCode, 5);
-    EXPECT_EQ(missing.output, ExpectedRefusal(kExpectedSettingsError +
-                                              "Parameterdatei in/VEXLO00P.TXT nicht gefunden\n"));
+    EXPECT_EQ(missing.output,
+              ExpectedRefusal(kExpectedSettingsError + "Parameterdatei " +
+                              (dir.Path() / "in" / "VEXLO00P.TXT").string() + " nicht gefunden\n"));
 
     dir.Write("in/VEXLO00P.TXT", testing::ParameterFile("zubk", "geheim", "src", "Oracle"));
     const ProcessResult refused = RunTool(dir, {"--check", "S", "T", "in/f.txt"});
@@ -84,14 +86,14 @@ TEST(CheckCall, EveryCheckGetsItsLineWhenTheDataSourceIsMissing) {
     TempDir dir;
     dir.Write("in/VEXLO00P.TXT",
               testing::ParameterFile("zubk", "geheim", "zubk_no_such_source", "ORACLE") +
-                  testing::OptionalSetting(5, "REJECT_FILE", "rejects/r.txt"));
+                  testing::OptionalSetting(5, "REJECT_FILE", "rejects/*.r.txt"));
     dir.Write("in/f.txt", "0101240000000010100000000000000001234");
     const ProcessResult result = RunTool(dir, {"--check", "S", "T", "in/f.txt"});
     EXPECT_EQ(result.exitCode, 5) << result.output;
     EXPECT_EQ(result.output.substr(0, result.output.find("    Verbindung zur Datenquelle")),
               "Parameterdatei in/VEXLO00P.TXT: ok (DB_SYSTEM ORACLE, Datenquelle "
               "'zubk_no_such_source', LOGIN 'zubk')\n"
-              "Ordner der Rueckweisungsdatei in/rejects/r.txt: fehlt; bitte anlegen oder "
+              "Ordner der Rueckweisungsdatei in/rejects/f.txt.r.txt: fehlt; bitte anlegen oder "
               "REJECT_FILE aendern\n"
               "Eingabedatei in/f.txt: 1 von 2 Saetzen fehlerhaft; ein Lauf uebernaehme sie "
               "nicht\n"

@@ -106,16 +106,16 @@ TEST_F(RunPolicy, AnUnreachableServerStopsTheRunAfterTheReconnectTime) {
                                             OptionalSetting(5, "RECONNECT_TIME", "2"),
                                         3);
     EXPECT_EQ(result.exitCode, 4) << result.output;
-    EXPECT_EQ(result.output.rfind("Verbindung zur Datenbank unterbrochen; neue Versuche bis zu "
-                                  "2 s\n\nException bei Datenbank Open\n",
+    EXPECT_EQ(result.output.rfind("Verbindung zur Datenbank konnte nicht geoeffnet werden; neue "
+                                  "Versuche bis zu 2 s\n\nException bei Datenbank Open\n",
                                   0),
               0U)
         << result.output;
     EXPECT_EQ(CountOccurrences(result.output, "SQLSTATE HY000 (2002)"), 1U) << result.output;
     const std::string end =
         "Satz 1 (Byte 0) nicht versucht\n\n"
-        "Lauf abgebrochen: Datenbank 2 s lang nicht erreichbar; 3 Saetze "
-        "nicht versucht\n" +
+        "Lauf abgebrochen: Verbindung zur Datenbank konnte nicht geoeffnet werden, 2 s lang "
+        "versucht; 3 Saetze nicht versucht\n" +
         Summary(0);
     EXPECT_EQ(result.output.substr(result.output.size() - end.size()), end);
     EXPECT_EQ(Rejected(), (std::vector<int>{0, 1, 2}));

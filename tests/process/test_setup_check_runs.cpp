@@ -72,15 +72,14 @@ TEST_F(SetupCheckRun, AGoodSetUpPassesAndChangesNothing) {
     m_dir.Write("in/rejects/.keep", "");
     const std::vector<std::string> before = TablesAndInsertCounter();
     const std::string rollbacksBefore = Rollbacks();
-    const ProcessResult result =
-        Check(m_db.ParameterFileFor("zubk_mysql", "MySQL") +
-                  OptionalSetting(5, "REJECT_FILE", "rejects/bookings.rej"),
-              Bookings());
+    const ProcessResult result = Check(m_db.ParameterFileFor("zubk_mysql", "MySQL") +
+                                           OptionalSetting(5, "REJECT_FILE", "rejects/*.rej"),
+                                       Bookings());
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output,
               "Parameterdatei in/VEXLO00P.TXT: ok (DB_SYSTEM MySQL, Datenquelle 'zubk_mysql', "
               "LOGIN 'zubk')\n"
-              "Ordner der Rueckweisungsdatei in/rejects/bookings.rej: ok\n"
+              "Ordner der Rueckweisungsdatei in/rejects/bookings.txt.rej: ok\n"
               "Eingabedatei in/bookings.txt: ok (2 Saetze)\n"
               "Anmeldung an Datenquelle 'zubk_mysql' mit LOGIN 'zubk': ok (der Server sieht den "
               "Benutzer 'zubk@localhost')\n"
@@ -193,8 +192,8 @@ TEST_F(SetupCheckRun, FileFaultsGetTheirOwnLinesAndExitCodes) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"missing reject folder", OptionalSetting(5, "REJECT_FILE", "nowhere/r.rej"), Bookings(), 5,
-         "Ordner der Rueckweisungsdatei in/nowhere/r.rej: fehlt; bitte anlegen oder "
+        {"missing reject folder", OptionalSetting(5, "REJECT_FILE", "nowhere/*.rej"), Bookings(), 5,
+         "Ordner der Rueckweisungsdatei in/nowhere/bookings.txt.rej: fehlt; bitte anlegen oder "
          "REJECT_FILE aendern\n"},
         {"malformed records", "", Bookings() + "0101240000\n" + Bookings().substr(0, 33) + "x", 2,
          "Eingabedatei in/bookings.txt: 2 von 2 Saetzen fehlerhaft; ein Lauf uebernaehme sie "

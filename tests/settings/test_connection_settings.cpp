@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -310,6 +311,9 @@ TEST(LoadConnectionSettings, RefusesAnEntryThatWouldGiveSeveralSettings) {
         const char* name;
         std::string file;
         std::string lines;
+        // Where the out-of-step message says a key stands in place of a section; 0: no message.
+        int outOfStepLine = 0;
+        std::string outOfStepKey = "";
     };
     const std::string login = "1;MAIN;\r\n1;LOGIN;zubk\r\n";
     const std::string database = "3;MAIN;\r\n3;DATABASE;dsn\r\n";
@@ -332,7 +336,7 @@ TEST(LoadConnectionSettings, RefusesAnEntryThatWouldGiveSeveralSettings) {
         // lookup not answered before.
         {"a password longer than a line may be",
          SettingsFile("zubk", "S3cr3t-Passw0rd" + std::string(400, 'p'), "dsn", "ORACLE"),
-         "Zeile 5 gilt fuer DATABASE, DB_SYSTEM"},
+         "Zeile 5 gilt fuer DATABASE, DB_SYSTEM", 6, "DATABASE"},
         {"a reject file entry answering the data source",
          login + "2;MAIN;\r\n2;PASS;S3cr3t-Passw0rd\r\n8;MAIN;\r\n0;REJECT_FILE;r.txt\r\n" +
              database + dbSystem,
@@ -345,9 +349,113 @@ TEST(LoadConnectionSettings, RefusesAnEntryThatWouldGiveSeveralSettings) {
         const std::string place = " von " + ParameterFileIn(dir);
         std::string expected = "Der Eintrag in " + c.lines;
         expected.insert(expected.find(" gilt"), place);
+        expected += "; bitte Sektion, Nummer und Schluessel pruefen\n";
+        if (c.outOfStepLine != 0) {
+            expected += "Ab Zeile " + std::to_string(c.outOfStepLine) + place +
+                        " sind die zweizeiligen Eintraege verschoben: dort steht " +
+                        c.outOfStepKey +
+                        ", wo die erste Zeile eines Eintrags stehen muss; davor fehlt eine Zeile, "
+                        "steht eine zu viel oder ist eine zu lang\n";
+        }
+        EXPECT_EQ(loaded->output, Refusal(expected + "\n")) << c.name;
+        EXPECT_EQ(loaded->output.find("S3cr3t"), std::string::npos) << c.name;
+    }
+}
+
+// A file saved as "Unicode" holds a NUL byte beside every ASCII character; read as code page
+// 1252 it would give nonsense entries and a message about them.
+TEST(LoadConnectionSettings, RefusesAFileSavedAsUtf16OrUtf32NamingItsEncoding) {
+    // kGoodFile in 2 or 4 bytes a character, in either byte order, with or without a mark.
+    const auto wide = [](std::size_t width, bool bigEndian, bool withMark) {
+        std::string text = withMark ? "\xFE\xFF" : "";  // U+FEFF
+        if (withMark && width == 4) {
+            text = std::string("\0\0", 2) + text;
+        }
+        for (const char c : kGoodFile) {
+            text += std::string(width - 1, '\0');
+            text += c;
+        }
+        if (!bigEndian) {
+            for (std::size_t i = 0; i < text.size(); i += width) {
+                std::reverse(text.begin() + static_cast<std::ptrdiff_t>(i),
+                             text.begin() + static_cast<std::ptrdiff_t>(i + width));
+            }
+        }
+        return text;
+    };
+    struct Case {
+        std::string file;
+        std::string encoding;
+    };
+    const Case cases[] = {
+        {wide(2, false, true), "UTF-16LE"}, {wide(2, false, false), "UTF-16LE"},
+        {wide(2, true, true), "UTF-16BE"},  {wide(2, true, false), "UTF-16BE"},
+        {wide(4, false, true), "UTF-32LE"}, {wide(4, false, false), "UTF-32LE"},
+        {wide(4, true, true), "UTF-32BE"},  {wide(4, true, false), "UTF-32BE"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto loaded = LoadFrom(dir, c.file);
+        EXPECT_EQ(loaded->result, 5) << c.encoding;
         EXPECT_EQ(loaded->output,
-                  Refusal(expected + "; bitte Sektion, Nummer und Schluessel pruefen\n\n"))
-            << c.name;
+                  Refusal(kSettingsError + "Parameterdatei " + ParameterFileIn(dir) + " ist als " +
+                          c.encoding +
+                          " gespeichert; bitte als ANSI (Windows-1252) oder UTF-8 speichern\n"))
+            << c.encoding;
+    }
+    // A NUL byte further on is read as before: it ends what the entry's line shows.
+    TempDir dir;
+    EXPECT_EQ(LoadFrom(dir, kGoodFile + std::string("\0\0\0x", 4))->result, 0);
+}
+
+// One line too few or too many shifts every entry after it: the keys that stand plainly in the
+// file read as missing. The message says where the pairs went out of step, never a value.
+TEST(LoadConnectionSettings, SaysWhereTheTwoLineEntriesGoOutOfStep) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string firstLine;  // after "Parameterdatei <path> " or "Der Eintrag in Zeile N"
+        int line;               // where a key stands in place of a section
+        std::string key;
+    };
+    const Case cases[] = {
+        {"a section line deleted",
+         "1;MAIN;\r\n1;LOGIN;zubk\r\n2;PASS;S3cr3t\r\n3;MAIN;\r\n3;DATABASE;dsn\r\n"
+         "4;MAIN;\r\n4;DB_SYSTEM;ORACLE\r\n",
+         "ohne Wert fuer PASS, DATABASE, DB_SYSTEM", 3, "PASS"},
+        {"a value line deleted",
+         "1;MAIN;\r\n2;MAIN;\r\n2;PASS;S3cr3t\r\n3;MAIN;\r\n3;DATABASE;dsn\r\n4;MAIN;\r\n"
+         "4;DB_SYSTEM;ORACLE\r\n",
+         "ohne Wert fuer LOGIN, PASS, DATABASE, DB_SYSTEM", 3, "PASS"},
+        {"an empty line inserted",
+         "1;MAIN;\r\n1;LOGIN;zubk\r\n\r\n2;MAIN;\r\n2;PASS;S3cr3t\r\n3;MAIN;\r\n"
+         "3;DATABASE;dsn\r\n4;MAIN;\r\n4;DB_SYSTEM;ORACLE\r\n",
+         "Der Eintrag in Zeile 4 gilt fuer PASS, DATABASE, DB_SYSTEM", 5, "PASS"},
+        {"the last entry's section line deleted",
+         SettingsFile("zubk", "S3cr3t", "dsn", std::nullopt) + "4;DB_SYSTEM;ORACLE\r\n",
+         "ohne Wert fuer DB_SYSTEM", 7, "DB_SYSTEM"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto loaded = LoadFrom(dir, c.file);
+        EXPECT_EQ(loaded->result, 5) << c.name;
+        const std::string path = ParameterFileIn(dir);
+        const std::string outOfStep =
+            "Ab Zeile " + std::to_string(c.line) + " von " + path +
+            " sind die zweizeiligen Eintraege verschoben: dort steht " + c.key +
+            ", wo die erste Zeile eines Eintrags stehen muss; davor fehlt eine Zeile, steht eine "
+            "zu viel oder ist eine zu lang\n";
+        std::string expected;
+        if (c.firstLine.starts_with("Der Eintrag")) {
+            std::string first = c.firstLine;
+            first.insert(first.find(" gilt"), " von " + path);
+            expected =
+                first + "; bitte Sektion, Nummer und Schluessel pruefen\n" + outOfStep + "\n";
+        } else {
+            expected =
+                kSettingsError + "Parameterdatei " + path + " " + c.firstLine + "\n" + outOfStep;
+        }
+        EXPECT_EQ(loaded->output, Refusal(expected)) << c.name;
         EXPECT_EQ(loaded->output.find("S3cr3t"), std::string::npos) << c.name;
     }
 }

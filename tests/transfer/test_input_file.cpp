@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/console_texts.h"
+#include "support/platform_behaviour.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -74,12 +75,7 @@ TEST(InputFile, AFileThatIsThereButCannotBeOpenedIsAnError) {
 TEST(InputFile, ADirectoryIsThereButCannotBeRead) {
     TempDir dir;
     // POSIX systems open a directory and see what it is, Windows refuses to open it.
-#ifdef _WIN32
-    const std::string reason = std::strerror(EACCES);
-#else
-    const std::string reason = std::strerror(EISDIR);
-#endif
-    EXPECT_EQ(LoadFailure(dir.Path().string()), reason);
+    EXPECT_EQ(LoadFailure(dir.Path().string()), testing::kDirectoryReadError);
 }
 
 // Reading a pipe without a writer would wait for one, and a device such as /dev/zero would
@@ -114,6 +110,35 @@ TEST(InputFile, ASecondLoadWhileTheFirstHoldsTheFileIsRefused) {
     handedOn.reset();
     EXPECT_EQ(LoadFailure(fileName), "");
 }
+
+// A bookings file copied from a Windows share may be named in other letters than the job
+// names it; it is found as the parameter file is.
+TEST(InputFile, AFileNamedInAnotherLetterCaseIsReadWhenItIsTheOnlyOne) {
+    TempDir dir;
+    dir.Write("ZutCtrl.TXT", "bookings");
+    const auto input = InputFile::Load((dir.Path() / "zutctrl.txt").string());
+    ASSERT_TRUE(input.has_value());
+    EXPECT_EQ(input->Content(), "bookings");
+    EXPECT_FALSE(input->ChangedSinceRead()) << "the file read is the one watched";
+    EXPECT_EQ(InputFile::Load((dir.Path() / "zutctrl.txt.bak").string()), std::nullopt);
+}
+
+#ifndef _WIN32
+// Windows cannot hold two names that differ in letter case only in one folder.
+TEST(InputFile, TheExactNameComesFirstAndSeveralOthersAreRefused) {
+    TempDir dir;
+    dir.Write("in.txt", "exact");
+    dir.Write("IN.TXT", "other");
+    dir.Write("In.txt", "third");
+    const auto exact = InputFile::Load((dir.Path() / "in.txt").string());
+    ASSERT_TRUE(exact.has_value());
+    EXPECT_EQ(exact->Content(), "exact");
+
+    const std::string paths[] = {(dir.Path() / "IN.TXT").string(), (dir.Path() / "In.txt").string(),
+                                 (dir.Path() / "in.txt").string()};
+    EXPECT_EQ(LoadFailure((dir.Path() / "iN.txt").string()), InputFilesAlikeReason(paths));
+}
+#endif
 
 TEST(InputFile, AChangeAfterReadingIsSeen) {
     struct Case {

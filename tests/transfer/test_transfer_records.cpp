@@ -208,9 +208,11 @@ TEST_F(RecordLoopTest, AnUnreachableServerIsTriedAgainWithGrowingPausesAndTheRec
     EXPECT_EQ(clock.pauses, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s}));
     EXPECT_EQ(executor.calls, (std::vector<std::string>{"execute", "reconnect", "reconnect",
                                                         "reconnect", "execute", "execute"}));
-    EXPECT_EQ(console.Text(),
-              "Verbindung zur Datenbank unterbrochen; neue Versuche bis zu 60 s\n\n"
-              "Verbindung zur Datenbank wiederhergestellt\n\n");
+    // No connection was ever open: none broke.
+    EXPECT_EQ(
+        console.Text(),
+        "Verbindung zur Datenbank konnte nicht geoeffnet werden; neue Versuche bis zu 60 s\n\n"
+        "Verbindung zur Datenbank wiederhergestellt\n\n");
     EXPECT_EQ(ledger.RecordCount, 2);
     EXPECT_EQ(ledger.Imported(), 2U);
     EXPECT_EQ(ledger.Stop, StopReason::None);
@@ -241,8 +243,19 @@ TEST_F(RecordLoopTest, WithoutReconnectTimeALostServerStopsTheRunAtOnce) {
     EXPECT_TRUE(clock.pauses.empty());
     EXPECT_EQ(executor.calls, std::vector<std::string>{"execute"});
     EXPECT_EQ(console.Text(), ErrorBlock(0, "Satz 1 (Byte 0) nicht versucht\n") +
-                                  "Lauf abgebrochen: Datenbank 0 s lang nicht erreichbar; 3 "
-                                  "Saetze nicht versucht\n");
+                                  "Lauf abgebrochen: Verbindung zur Datenbank konnte nicht "
+                                  "geoeffnet werden, kein weiterer Versuch, da RECONNECT_TIME 0 "
+                                  "ist; 3 Saetze nicht versucht\n");
+    EXPECT_EQ(ledger.Stop, StopReason::ServerUnreachable);
+
+    // Once a connection was open, the server went away.
+    StartOver();
+    AddRecords(3);
+    executor.executeAnswers = {std::nullopt, FailureKind::Unreachable};
+    Run(TransferPolicy{0s, 20});
+    EXPECT_EQ(console.Text(), ErrorBlock(1, "Satz 2 (Byte 33) nicht versucht\n") +
+                                  "Lauf abgebrochen: Datenbank nicht erreichbar, kein weiterer "
+                                  "Versuch, da RECONNECT_TIME 0 ist; 2 Saetze nicht versucht\n");
     EXPECT_EQ(ledger.Stop, StopReason::ServerUnreachable);
 }
 

@@ -129,9 +129,11 @@ TEST_F(WindowsProgram, VersionIsOneLineWithCrLf) {
 TEST_F(WindowsProgram, MissingSettingsPrintTheSettingsErrorWithCrLf) {
     const ProcessResult result = RunWindows({"VEXLO62P", "ZutCtrl", "in.txt"});
     EXPECT_EQ(result.exitCode, 5);
-    EXPECT_EQ(result.output,
-              WithCrLf(ExpectedRefusal(kExpectedSettingsError +
-                                       "Parameterdatei VEXLO00P.TXT nicht gefunden\n")));
+    // The folder searched is named in full; wine shows the machine's root folder as drive Z:.
+    std::string searched = "Z:" + (m_dir.Path() / "VEXLO00P.TXT").string();
+    std::replace(searched.begin(), searched.end(), '/', '\\');
+    EXPECT_EQ(result.output, WithCrLf(ExpectedRefusal(kExpectedSettingsError + "Parameterdatei " +
+                                                      searched + " nicht gefunden\n")));
 }
 
 TEST_F(WindowsProgram, ImportsAndReportsLikeTheLinuxBuild) {
