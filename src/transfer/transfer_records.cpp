@@ -66,7 +66,7 @@ private:
         }
         for (;;) {
             std::string statement;
-            BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, statement);
+            BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, false, statement);
             ++m_ledger.StatementsIssued;
             const std::optional<StatementFailure> failure =
                 m_services.Executor.Execute(std::move(statement));
