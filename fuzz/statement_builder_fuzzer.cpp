@@ -208,21 +208,27 @@ void ExpectNotExisting(StatementMatcher& sql, const Form& form, const Fields& f,
         sql.Literal({Field(f.les)});
         sql.Sql(")");
     }
+    constexpr std::string_view kForTheCodesRow = "CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN ";
     sql.Sql(" AND ZpkDtm");
     sql.Sql(form.same);
+    sql.Sql(kForTheCodesRow);
     form.date(sql, f);
+    sql.Sql(" END");
     if (form.oracle) {
         sql.Sql(" AND to_char(ZpkUhr,");
         sql.Literal({Fixed("hh24miss")});
         sql.Sql(") = to_char(");
+        sql.Sql(kForTheCodesRow);
         form.time(sql, f);
-        sql.Sql(",");
+        sql.Sql(" END,");
         sql.Literal({Fixed("hh24miss")});
         sql.Sql(")");
     } else {
         sql.Sql(" AND ZpkUhr");
         sql.Sql(form.same);
+        sql.Sql(kForTheCodesRow);
         form.time(sql, f);
+        sql.Sql(" END");
     }
     sql.Sql(" AND ");
     ExpectSame(sql, form, "ZpkAsw", Field(f.identifier));

@@ -253,6 +253,18 @@ void WriteSameLes(StatementWriter& sql, SqlDialect dialect, const BookingRecord&
 // Oracle's to_date('hhmmss','hh24miss') puts the time on the first of the month the statement
 // runs in, so a booking imported in May and again in June differs in ZpkUhr; Oracle compares
 // the time of day only (the date is ZpkDtm).
+//
+// The date and time are converted only for a row of the code (its zzsnum is never NULL).
+// Unbound to that row, a conversion is a constant that the server may work out before it looks
+// for the code (MariaDB does): a date that cannot be converted would then fail the statement
+// even for a code without a row, which inserts nothing and succeeds without the check.
+template <typename WriteValue>
+void WriteForTheCodesRow(StatementWriter& sql, WriteValue writeValue) {
+    sql << "CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN ";
+    writeValue();
+    sql << " END";
+}
+
 void WriteNotExisting(StatementWriter& sql, const StatementForm& form, const BookingRecord& fields,
                       std::string_view terminalName) {
     const SqlDialect dialect = form.Dialect;
@@ -261,15 +273,17 @@ void WriteNotExisting(StatementWriter& sql, const StatementForm& form, const Boo
     WriteSameValue(sql, dialect, "ZpkTrm", [&] { sql.QuotedUtf8(terminalName); });
     sql << " AND ";
     WriteSameLes(sql, dialect, fields);
+    const auto date = [&] { form.WriteDate(sql, fields); };
+    const auto time = [&] { form.WriteTime(sql, fields); };
     sql << " AND ZpkDtm" << same;
-    form.WriteDate(sql, fields);
+    WriteForTheCodesRow(sql, date);
     if (dialect == SqlDialect::Oracle) {
         sql << " AND to_char(ZpkUhr,'hh24miss') = to_char(";
-        form.WriteTime(sql, fields);
+        WriteForTheCodesRow(sql, time);
         sql << ",'hh24miss')";
     } else {
         sql << " AND ZpkUhr" << same;
-        form.WriteTime(sql, fields);
+        WriteForTheCodesRow(sql, time);
     }
     sql << " AND ";
     WriteSameValue(sql, dialect, "ZpkAsw", [&] { sql.Quoted(TrimRight(fields.AswText)); });
