@@ -44,7 +44,7 @@ std::string BookingsText(long records) {
 }
 
 // One statement per iteration, cycling through a few thousand different records.
-void BuildInsertStatement(benchmark::State& state, zubk::SqlDialect dialect) {
+void BuildInsertStatement(benchmark::State& state, zubk::SqlDialect dialect, bool skipExisting) {
     constexpr long kRecords = 4096;
     const std::string text = BookingsText(kRecords);
     const std::string_view bookings = text;
@@ -52,7 +52,7 @@ void BuildInsertStatement(benchmark::State& state, zubk::SqlDialect dialect) {
     std::size_t offset = 0;
     for (auto _ : state) {
         zubk::BuildInsertStatement(bookings.substr(offset, zubk::kBookingRecordLength),
-                                   kTerminalName, dialect, statement);
+                                   kTerminalName, dialect, skipExisting, statement);
         benchmark::DoNotOptimize(statement.data());
         benchmark::ClobberMemory();
         offset += zubk::kBookingRecordLength;
@@ -63,8 +63,9 @@ void BuildInsertStatement(benchmark::State& state, zubk::SqlDialect dialect) {
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes_per_statement"] = static_cast<double>(statement.size());
 }
-BENCHMARK_CAPTURE(BuildInsertStatement, Oracle, zubk::SqlDialect::Oracle);
-BENCHMARK_CAPTURE(BuildInsertStatement, MsSql, zubk::SqlDialect::MsSql);
+BENCHMARK_CAPTURE(BuildInsertStatement, Oracle, zubk::SqlDialect::Oracle, false);
+BENCHMARK_CAPTURE(BuildInsertStatement, MsSql, zubk::SqlDialect::MsSql, false);
+BENCHMARK_CAPTURE(BuildInsertStatement, OracleSkipExisting, zubk::SqlDialect::Oracle, true);
 
 // Cutting a whole file's bytes into records, without building anything.
 void RecordFraming(benchmark::State& state) {
@@ -84,7 +85,7 @@ void FrameAndBuild(benchmark::State& state) {
     std::string statement;
     for (auto _ : state) {
         for (const zubk::InputRecord& record : zubk::FrameRecords(text)) {
-            zubk::BuildInsertStatement(record.Bytes, kTerminalName, zubk::SqlDialect::Oracle,
+            zubk::BuildInsertStatement(record.Bytes, kTerminalName, zubk::SqlDialect::Oracle, false,
                                        statement);
             benchmark::DoNotOptimize(statement.data());
         }

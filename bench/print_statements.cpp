@@ -3,7 +3,8 @@
 // The file is read and walked by the tool's own code, so the statements are byte for byte
 // the ones the tool executes.
 //
-// Usage: zubk_print_statements TERMINAL DB_SYSTEM FILE [TERMINATOR]
+// Usage: zubk_print_statements [--skip-existing] TERMINAL DB_SYSTEM FILE [TERMINATOR]
+// --skip-existing prints the statements that SKIP_EXISTING YES makes.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -31,8 +32,15 @@ bool Write(std::string_view bytes) {
 }
 
 int PrintStatements(int argc, char* argv[]) {
+    const bool skipExisting = argc > 1 && std::string_view(argv[1]) == "--skip-existing";
+    if (skipExisting) {
+        --argc;
+        ++argv;
+    }
     if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: zubk_print_statements TERMINAL DB_SYSTEM FILE [TERMINATOR]\n");
+        std::fprintf(stderr,
+                     "usage: zubk_print_statements [--skip-existing] TERMINAL DB_SYSTEM FILE "
+                     "[TERMINATOR]\n");
         return kExitUsage;
     }
     const std::string_view terminalName = argv[1];
@@ -58,7 +66,7 @@ int PrintStatements(int argc, char* argv[]) {
 
     std::string statement;
     for (const zubk::InputRecord& record : records) {
-        zubk::BuildInsertStatement(record.Bytes, terminalName, *dialect, statement);
+        zubk::BuildInsertStatement(record.Bytes, terminalName, *dialect, skipExisting, statement);
         // The clients read one statement per line: a line end inside would split it.
         if (statement.find_first_of("\r\n") != std::string::npos) {
             return Fail("record " + std::to_string(record.Number) + " of " + inputFileName +

@@ -3,8 +3,12 @@
 // literals is exactly the fixed text of its form (ZpkLes is the one field that may stand there,
 // and only as digits), and every literal holds its field unchanged.
 //
-// Input: byte 0 picks the form (its value modulo 3: Oracle, SQL Server, MySQL), byte 1 the
-// length of the terminal name that follows; the rest is the record. The record loop passes only
+// With SKIP_EXISTING the statement goes on with a check that no row holds the booking already,
+// in which every field stands again, under the same rule.
+//
+// Input: byte 0 picks the form (its value modulo 3: Oracle, SQL Server, MySQL) and, by its
+// value divided by 3, whether it skips existing bookings (odd: yes); byte 1 the length of the
+// terminal name that follows; the rest is the record. The record loop passes only
 // records of 33 bytes, but the builder must keep every byte in its literals whatever it gets,
 // so the record may have any length. Missing bytes count as 0.
 #include <algorithm>
@@ -23,6 +27,7 @@ namespace {
 
 struct Input {
     SqlDialect dialect = SqlDialect::Oracle;
+    bool skipExisting = false;
     std::string_view terminal;
     std::string_view record;
 };
@@ -31,7 +36,9 @@ Input Decode(std::string_view bytes) {
     constexpr SqlDialect kDialects[] = {SqlDialect::Oracle, SqlDialect::MsSql, SqlDialect::MySql};
     Input input;
     if (!bytes.empty()) {
-        input.dialect = kDialects[static_cast<unsigned char>(bytes[0]) % std::size(kDialects)];
+        const unsigned char form = static_cast<unsigned char>(bytes[0]);
+        input.dialect = kDialects[form % std::size(kDialects)];
+        input.skipExisting = form / std::size(kDialects) % 2 == 1;
         bytes.remove_prefix(1);
     }
     std::size_t terminalLength = 0;
@@ -85,42 +92,55 @@ void ExpectHead(StatementMatcher& sql, const Fields& f, std::string_view termina
     sql.Sql(", ");
 }
 
-void ExpectOracleDateAndTime(StatementMatcher& sql, const Fields& f) {
+void ExpectOracleDate(StatementMatcher& sql, const Fields& f) {
     sql.Sql("to_date(");
     sql.Literal({Field(f.date)});
     sql.Sql(",");
     sql.Literal({Fixed("ddmmyy")});
-    sql.Sql("), to_date(");
+    sql.Sql(")");
+}
+
+void ExpectOracleTime(StatementMatcher& sql, const Fields& f) {
+    sql.Sql("to_date(");
     sql.Literal({Field(f.time)});
     sql.Sql(",");
     sql.Literal({Fixed("hh24miss")});
-    sql.Sql("), ");
+    sql.Sql(")");
 }
 
-void ExpectMsSqlDateAndTime(StatementMatcher& sql, const Fields& f) {
-    const auto pair = [](std::string_view field, std::size_t n) {
-        return Field(Columns(field, 2 * n - 1, 2 * n));
-    };
+LiteralPart Pair(std::string_view field, std::size_t n) {
+    return Field(Columns(field, 2 * n - 1, 2 * n));
+}
+
+void ExpectMsSqlDate(StatementMatcher& sql, const Fields& f) {
     sql.Sql("CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(DATETIME, ");
-    sql.Literal({pair(f.date, 1), Fixed("."), pair(f.date, 2), Fixed("."), pair(f.date, 3)});
-    sql.Sql(", 4), 120), 120), CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(datetime, ");
-    sql.Literal({Fixed("01."), pair(f.date, 2), Fixed("."), pair(f.date, 3)});
+    sql.Literal({Pair(f.date, 1), Fixed("."), Pair(f.date, 2), Fixed("."), Pair(f.date, 3)});
+    sql.Sql(", 4), 120), 120)");
+}
+
+void ExpectMsSqlTime(StatementMatcher& sql, const Fields& f) {
+    sql.Sql("CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(datetime, ");
+    sql.Literal({Fixed("01."), Pair(f.date, 2), Fixed("."), Pair(f.date, 3)});
     sql.Sql(", 4), 120) + ");
     sql.Literal(
-        {Fixed(" "), pair(f.time, 1), Fixed(":"), pair(f.time, 2), Fixed(":"), pair(f.time, 3)});
-    sql.Sql(", 120), ");
+        {Fixed(" "), Pair(f.time, 1), Fixed(":"), Pair(f.time, 2), Fixed(":"), Pair(f.time, 3)});
+    sql.Sql(", 120)");
 }
 
-void ExpectMySqlDateAndTime(StatementMatcher& sql, const Fields& f) {
+void ExpectMySqlDate(StatementMatcher& sql, const Fields& f) {
     sql.Sql("STR_TO_DATE(");
     sql.Literal({Field(f.date)});
     sql.Sql(",");
     sql.Literal({Fixed("%d%m%y")});
-    sql.Sql("), STR_TO_DATE(");
+    sql.Sql(")");
+}
+
+void ExpectMySqlTime(StatementMatcher& sql, const Fields& f) {
+    sql.Sql("STR_TO_DATE(");
     sql.Literal({Fixed("01"), Field(Columns(f.date, 3, 6)), Field(f.time)});
     sql.Sql(",");
     sql.Literal({Fixed("%d%m%y%H%i%s")});
-    sql.Sql("), ");
+    sql.Sql(")");
 }
 
 void ExpectTail(StatementMatcher& sql, const Fields& f, std::string_view currentTime) {
@@ -131,34 +151,114 @@ void ExpectTail(StatementMatcher& sql, const Fields& f, std::string_view current
     sql.Literal({Field(f.lfd)});
     sql.Sql("from qxsystem.qxs405Zzs where zzstcd =  ");
     sql.Literal({Field(f.code), Field(f.suffix)});
-    sql.End();
+}
+
+// The check that no row holds the booking: "column = value", null-safe where the dialect
+// needs it, for every field of the booking's identity.
+struct Form {
+    const char* name;
+    void (*date)(StatementMatcher&, const Fields&);
+    void (*time)(StatementMatcher&, const Fields&);
+    std::string_view currentTime;
+    // How each dialect compares: "=" or "<=>", and whether Oracle's long null-safe form.
+    std::string_view same;
+    bool oracle;
+};
+
+void ExpectSame(StatementMatcher& sql, const Form& form, std::string_view column,
+                LiteralPart value) {
+    if (form.oracle) {
+        sql.Sql("(");
+        sql.Sql(column);
+        sql.Sql(" = ");
+        sql.Literal({value});
+        sql.Sql(" OR (");
+        sql.Sql(column);
+        sql.Sql(" IS NULL AND ");
+        sql.Literal({value});
+        sql.Sql(" IS NULL))");
+    } else {
+        sql.Sql(column);
+        sql.Sql(form.same);
+        sql.Literal({value});
+    }
+}
+
+void ExpectNotExisting(StatementMatcher& sql, const Form& form, const Fields& f,
+                       std::string_view terminal) {
+    sql.Sql(" AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ");
+    ExpectSame(sql, form, "ZpkTrm", Fixed(terminal));
+    sql.Sql(" AND ");
+    if (!f.les.empty() && AllDigits(f.les)) {
+        sql.Sql("ZpkLes");
+        sql.Sql(form.same);
+        sql.Sql(f.les);
+    } else if (form.oracle) {
+        sql.Sql("(CAST(ZpkLes AS VARCHAR2(40)) = TRIM(");
+        sql.Literal({Field(f.les)});
+        sql.Sql(") OR (ZpkLes IS NULL AND TRIM(");
+        sql.Literal({Field(f.les)});
+        sql.Sql(") IS NULL))");
+    } else if (form.same == " = ") {
+        sql.Sql("CONVERT(varchar(40), ZpkLes) = LTRIM(RTRIM(");
+        sql.Literal({Field(f.les)});
+        sql.Sql("))");
+    } else {
+        sql.Sql("CAST(ZpkLes AS CHAR) <=> TRIM(");
+        sql.Literal({Field(f.les)});
+        sql.Sql(")");
+    }
+    constexpr std::string_view kForTheCodesRow = "CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN ";
+    sql.Sql(" AND ZpkDtm");
+    sql.Sql(form.same);
+    sql.Sql(kForTheCodesRow);
+    form.date(sql, f);
+    sql.Sql(" END");
+    if (form.oracle) {
+        sql.Sql(" AND to_char(ZpkUhr,");
+        sql.Literal({Fixed("hh24miss")});
+        sql.Sql(") = to_char(");
+        sql.Sql(kForTheCodesRow);
+        form.time(sql, f);
+        sql.Sql(" END,");
+        sql.Literal({Fixed("hh24miss")});
+        sql.Sql(")");
+    } else {
+        sql.Sql(" AND ZpkUhr");
+        sql.Sql(form.same);
+        sql.Sql(kForTheCodesRow);
+        form.time(sql, f);
+        sql.Sql(" END");
+    }
+    sql.Sql(" AND ");
+    ExpectSame(sql, form, "ZpkAsw", Field(f.identifier));
+    sql.Sql(" AND ");
+    ExpectSame(sql, form, "ZpkLfd", Field(f.lfd));
+    sql.Sql(")");
 }
 
 void CheckStatement(std::string_view statement, const Input& input) {
+    static constexpr Form kOracle = {"Oracle", ExpectOracleDate, ExpectOracleTime, "SYSDATE", " = ",
+                                     true};
+    static constexpr Form kMsSql = {"SQL Server", ExpectMsSqlDate, ExpectMsSqlTime,
+                                    "GETDATE()",  " = ",           false};
+    static constexpr Form kMySql = {"MySQL", ExpectMySqlDate, ExpectMySqlTime,
+                                    "NOW()", " <=> ",         false};
+    const Form& form = input.dialect == SqlDialect::Oracle  ? kOracle
+                       : input.dialect == SqlDialect::MsSql ? kMsSql
+                                                            : kMySql;
     const Fields fields = FieldsOf(input.record);
-    switch (input.dialect) {
-        case SqlDialect::Oracle: {
-            StatementMatcher sql(statement, "Oracle");
-            ExpectHead(sql, fields, input.terminal);
-            ExpectOracleDateAndTime(sql, fields);
-            ExpectTail(sql, fields, "SYSDATE");
-            break;
-        }
-        case SqlDialect::MsSql: {
-            StatementMatcher sql(statement, "SQL Server");
-            ExpectHead(sql, fields, input.terminal);
-            ExpectMsSqlDateAndTime(sql, fields);
-            ExpectTail(sql, fields, "GETDATE()");
-            break;
-        }
-        case SqlDialect::MySql: {
-            StatementMatcher sql(statement, "MySQL");
-            ExpectHead(sql, fields, input.terminal);
-            ExpectMySqlDateAndTime(sql, fields);
-            ExpectTail(sql, fields, "NOW()");
-            break;
-        }
+    StatementMatcher sql(statement, form.name);
+    ExpectHead(sql, fields, input.terminal);
+    form.date(sql, fields);
+    sql.Sql(", ");
+    form.time(sql, fields);
+    sql.Sql(", ");
+    ExpectTail(sql, fields, form.currentTime);
+    if (input.skipExisting) {
+        ExpectNotExisting(sql, form, fields, input.terminal);
     }
+    sql.End();
 }
 
 }  // namespace
@@ -171,7 +271,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One buffer for every input: the builder replaces what the buffer held, and nothing the
     // last statement left in it may show in the next.
     static std::string statement;
-    zubk::BuildInsertStatement(input.record, input.terminal, input.dialect, statement);
+    zubk::BuildInsertStatement(input.record, input.terminal, input.dialect, input.skipExisting,
+                               statement);
     CheckStatement(statement, input);
     return 0;
 }

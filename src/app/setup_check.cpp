@@ -330,7 +330,7 @@ std::string_view CurrentUserQuery(SqlDialect dialect) {
 
 std::string ProbeInsertStatement(std::string_view terminalName, SqlDialect dialect) {
     std::string statement;
-    BuildInsertStatement(kSampleRecord, terminalName, dialect, statement);
+    BuildInsertStatement(kSampleRecord, terminalName, dialect, false, statement);
     statement += " AND 1=0";
     return statement;
 }

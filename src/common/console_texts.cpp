@@ -234,6 +234,17 @@ void PrintInvalidSetting(Console& console, std::string_view key, std::string_vie
     console.Write("\n");
 }
 
+void PrintInvalidYesNoSetting(Console& console, std::string_view key, std::string_view path,
+                              int line) {
+    std::string text = "Ungueltiger Wert fuer ";
+    text += key;
+    text += " in ";
+    text += ParameterFilePlace(console, line, path);
+    text += " (erlaubt: YES oder NO)\n";
+    console.Write(text);
+    console.Write("\n");
+}
+
 void PrintBlankAtEitherEnd(Console& console, std::string_view key, std::string_view path,
                            int line) {
     std::string text(key);

@@ -61,6 +61,9 @@ void PrintUnknownDbSystemInLine(Console& console, std::string_view path, int lin
 // not shown: a mistyped file may have put anything there, the password included.
 void PrintInvalidSetting(Console& console, std::string_view key, std::string_view path, int line,
                          std::int64_t min, std::int64_t max);
+// The same for an optional key whose value must be YES or NO.
+void PrintInvalidYesNoSetting(Console& console, std::string_view key, std::string_view path,
+                              int line);
 // A login or password that starts or ends with a blank, which ODBC drivers drop.
 void PrintBlankAtEitherEnd(Console& console, std::string_view key, std::string_view path, int line);
 

@@ -19,6 +19,7 @@ enum Required { kLogin, kPass, kDatabase, kDbSystem, kRequiredCount };
 constexpr std::array<std::string_view, kRequiredCount> kRequiredKeys = {"LOGIN", "PASS", "DATABASE",
                                                                         "DB_SYSTEM"};
 constexpr std::string_view kRejectFileKey = "REJECT_FILE";
+constexpr std::string_view kSkipExistingKey = "SKIP_EXISTING";
 
 struct NumberKey {
     std::string_view Key;
@@ -43,6 +44,7 @@ std::vector<std::string_view> KnownKeys() {
         keys.push_back(key.Key);
     }
     keys.push_back(kRejectFileKey);
+    keys.push_back(kSkipExistingKey);
     return keys;
 }
 
@@ -247,6 +249,7 @@ public:
         for (const NumberKey& key : kNumberKeys) {
             keys.push_back(key.Key);
         }
+        keys.push_back(kSkipExistingKey);
         keys.push_back(kRejectFileKey);
         const std::vector<ParamEntry> entries = LookupKeys(keys, text.Content);
         for (std::size_t i = 0; i < kNumberKeys.size(); ++i) {
@@ -255,11 +258,7 @@ public:
             if (entry.Line == 0) {
                 continue;
             }
-            std::string_view value = entry.Value;
-            while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) {
-                value.remove_suffix(1);
-            }
-            const auto number = WholeNumber(value, key.Min, key.Max);
+            const auto number = WholeNumber(WithoutLineEnd(entry.Value), key.Min, key.Max);
             if (!number) {
                 PrintWithBannerAndUsage(m_console, [&](Console& out) {
                     PrintInvalidSetting(out, key.Key, m_path, entry.Line, key.Min, key.Max);
@@ -267,6 +266,9 @@ public:
                 return false;
             }
             key.Store(settings, *number);
+        }
+        if (!SkipExisting(entries[kNumberKeys.size()], settings)) {
+            return false;
         }
         const ParamEntry& reject = entries.back();
         std::string_view rejectFile = reject.Value;
@@ -286,6 +288,31 @@ private:
         if (misplaced.Line != 0) {
             PrintEntriesOutOfStep(out, m_path, misplaced.Line, misplaced.Key);
         }
+    }
+
+    // The value without the line end and the blanks a text editor leaves after it.
+    static std::string_view WithoutLineEnd(std::string_view value) {
+        while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) {
+            value.remove_suffix(1);
+        }
+        return value;
+    }
+
+    // YES or NO, in capitals, as DB_SYSTEM's values are written; anything else refuses the run,
+    // since a mistyped YES would let a second import insert every booking again.
+    bool SkipExisting(const ParamEntry& entry, RunSettings& settings) {
+        if (entry.Line == 0) {
+            return true;
+        }
+        const std::string_view value = WithoutLineEnd(entry.Value);
+        if (value == "YES" || value == "NO") {
+            settings.SkipExisting = value == "YES";
+            return true;
+        }
+        PrintWithBannerAndUsage(m_console, [&](Console& out) {
+            PrintInvalidYesNoSetting(out, kSkipExistingKey, m_path, entry.Line);
+        });
+        return false;
     }
 
     std::string_view m_path;

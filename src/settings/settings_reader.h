@@ -25,6 +25,7 @@ struct RunSettings {
     std::chrono::seconds ReconnectTime{60};
     std::chrono::seconds StatementTimeout{60};
     std::uint32_t MaxFailures = 20;
+    // SKIP_EXISTING YES: a booking that a row holds already is not inserted again.
     bool SkipExisting = false;
     std::string ParameterFile;  // the file read, as found beside the input file
 };
@@ -37,7 +38,8 @@ struct RunSettings {
 // setting (naming, as when a required key has no value, the line where the two-line entries
 // went out of step, if they did), a required key has no value, the login
 // or password starts or ends with a blank, DB_SYSTEM names no statement form, or an optional key's
-// value is no whole number in range. No message shows the password or anything of its entry.
+// value is no whole number in range (SKIP_EXISTING: not YES or NO). No message shows the password
+// or anything of its entry.
 std::optional<ConnectionSettings> ReadSettings(std::string_view content, std::string_view path,
                                                Console& console, RunSettings& runSettings);
 

@@ -13,11 +13,16 @@ namespace zubk {
 // between apostrophes has its apostrophes doubled, so no record and no terminal name is ever
 // read as SQL. The statement replaces the content of statement, whose capacity is reused from
 // record to record.
+//
+// With skipExisting (SKIP_EXISTING YES) the statement inserts nothing when a row of
+// QXSYSTEM.Qxs402Zpk already holds the booking (the same terminal, reader, date, time, badge and
+// running number), so that importing a file again never inserts a booking twice; without it the
+// statement is the long-standing one.
 void BuildInsertStatement(std::string_view record, std::string_view terminalName,
-                          SqlDialect dialect, std::string& statement);
+                          SqlDialect dialect, bool skipExisting, std::string& statement);
 
 // The same for a DB_SYSTEM value; empty text when it names no dialect.
 std::string BuildInsertStatement(std::string_view record, std::string_view terminalName,
-                                 std::string_view dbSystem);
+                                 std::string_view dbSystem, bool skipExisting = false);
 
 }  // namespace zubk

@@ -41,7 +41,7 @@ TEST(SetupCheck, TheProbeIsTheRunsStatementThatInsertsNothing) {
     for (const SqlDialect dialect : {SqlDialect::Oracle, SqlDialect::MsSql, SqlDialect::MySql}) {
         const std::string probe = ProbeInsertStatement("Zut'Ctrl", dialect);
         std::string runs;
-        BuildInsertStatement("010124000000001010000000000000000", "Zut'Ctrl", dialect, runs);
+        BuildInsertStatement("010124000000001010000000000000000", "Zut'Ctrl", dialect, false, runs);
         EXPECT_EQ(probe, runs + " AND 1=0");
         EXPECT_EQ(probe.rfind("INSERT INTO QXSYSTEM.Qxs402Zpk(", 0), 0u) << probe;
         EXPECT_NE(probe.find("from qxsystem.qxs405Zzs where zzstcd =  '000'"), std::string::npos)

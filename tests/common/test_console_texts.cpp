@@ -90,6 +90,10 @@ TEST(ConsoleTexts, ErrorAndResultTexts) {
          [](Console& c) { PrintInvalidSetting(c, "MAX_FAILURES", "VEXLO00P.TXT", 10, 0, 99); },
          "Ungueltiger Wert fuer MAX_FAILURES in Zeile 10 von VEXLO00P.TXT (erlaubt: ganze Zahl "
          "von 0 bis 99)\n\n"},
+        {"invalid YES or NO setting",
+         [](Console& c) { PrintInvalidYesNoSetting(c, "SKIP_EXISTING", "VEXLO00P.TXT", 12); },
+         "Ungueltiger Wert fuer SKIP_EXISTING in Zeile 12 von VEXLO00P.TXT (erlaubt: YES oder "
+         "NO)\n\n"},
         {"blank at either end", [](Console& c) { PrintBlankAtEitherEnd(c, "PASS", "V.TXT", 4); },
          "PASS in Zeile 4 von V.TXT beginnt oder endet mit einem Leerzeichen, das der "
          "ODBC-Treiber nicht weitergibt; bitte entfernen\n\n"},

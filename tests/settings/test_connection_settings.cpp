@@ -341,6 +341,10 @@ TEST(LoadConnectionSettings, RefusesAnEntryThatWouldGiveSeveralSettings) {
          login + "2;MAIN;\r\n2;PASS;S3cr3t-Passw0rd\r\n8;MAIN;\r\n0;REJECT_FILE;r.txt\r\n" +
              database + dbSystem,
          "Zeile 6 gilt fuer DATABASE, DB_SYSTEM, REJECT_FILE"},
+        {"a skip-existing entry answering the data source",
+         login + "2;MAIN;\r\n2;PASS;S3cr3t-Passw0rd\r\n8;MAIN;\r\n0;SKIP_EXISTING;YES\r\n" +
+             database + dbSystem,
+         "Zeile 6 gilt fuer DATABASE, DB_SYSTEM, SKIP_EXISTING"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -483,6 +487,7 @@ TEST(LoadConnectionSettings, KeepsTheDefaultsWithoutTheOptionalKeys) {
     EXPECT_EQ(loaded->settings.StatementTimeout, std::chrono::seconds(60));
     EXPECT_EQ(loaded->settings.MaxFailures, 20U);
     EXPECT_EQ(loaded->settings.RejectFile, "");
+    EXPECT_FALSE(loaded->settings.SkipExisting);
 }
 
 TEST(LoadConnectionSettings, RefusesAnOptionalNumberOutOfRangeNamingTheKeyAndLine) {
@@ -510,6 +515,45 @@ TEST(LoadConnectionSettings, RefusesAnOptionalNumberOutOfRangeNamingTheKeyAndLin
     }
 }
 
+TEST(LoadConnectionSettings, ReadsSkipExistingAsYesOrNo) {
+    struct Case {
+        std::string file;
+        bool skipExisting;
+    };
+    const Case cases[] = {
+        {kGoodFile, false},
+        {With(kGoodFile, "SKIP_EXISTING", "YES"), true},
+        {With(kGoodFile, "SKIP_EXISTING", "NO"), false},
+        {With(kGoodFile, "SKIP_EXISTING", "YES "), true},
+        // The first entry with the key counts, as for every key.
+        {With(With(kGoodFile, "SKIP_EXISTING", "YES"), "SKIP_EXISTING", "NO"), true},
+        // A file without a line end after its last value.
+        {kGoodFile + "9;MAIN;\r\n9;SKIP_EXISTING;YES", true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto loaded = LoadFrom(dir, c.file);
+        ASSERT_EQ(loaded->result, 0) << loaded->output << c.file;
+        EXPECT_EQ(loaded->output, "");
+        EXPECT_EQ(loaded->settings.SkipExisting, c.skipExisting) << c.file;
+    }
+}
+
+// Anything but YES or NO refuses the run: a mistyped YES would let an import run twice insert
+// every booking twice. The value is not shown, as it may be the password.
+TEST(LoadConnectionSettings, RefusesASkipExistingOtherThanYesOrNoNamingTheKeyAndLine) {
+    for (const std::string_view value :
+         {"yes", "Yes", "no", "JA", "1", "TRUE", "", " YES", "YES;", "S3cr3t-Passw0rd"}) {
+        TempDir dir;
+        const auto loaded = LoadFrom(dir, With(kGoodFile, "SKIP_EXISTING", value));
+        EXPECT_EQ(loaded->result, 5) << value;
+        EXPECT_EQ(loaded->output, Refusal("Ungueltiger Wert fuer SKIP_EXISTING in Zeile 10 von " +
+                                          ParameterFileIn(dir) + " (erlaubt: YES oder NO)\n\n"))
+            << value;
+        EXPECT_FALSE(loaded->settings.SkipExisting) << value;
+    }
+}
+
 TEST(LoadConnectionSettings, AnOptionalKeyIsFedOnlyByAnEntryWithThatKey) {
     TempDir dir;
     // The catch-all comes after the four entries and so answers none of them, but would answer
@@ -520,6 +564,7 @@ TEST(LoadConnectionSettings, AnOptionalKeyIsFedOnlyByAnEntryWithThatKey) {
     ASSERT_EQ(loaded->result, 0) << loaded->output;
     EXPECT_EQ(loaded->settings.RejectFile, "r.txt");
     EXPECT_EQ(loaded->settings.MaxFailures, 20U);
+    EXPECT_FALSE(loaded->settings.SkipExisting) << "the catch-all's value is no YES or NO";
 }
 
 }  // namespace

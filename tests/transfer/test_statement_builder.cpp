@@ -206,8 +206,109 @@ TEST(BuildInsertStatement, ANonNumericLesTextBecomesAQuotedLiteral) {
 
 TEST(BuildInsertStatement, ReusesTheCallersBuffer) {
     std::string statement = "left over";
-    BuildInsertStatement(kRecord, "ZutCtrl", SqlDialect::Oracle, statement);
+    BuildInsertStatement(kRecord, "ZutCtrl", SqlDialect::Oracle, false, statement);
     EXPECT_EQ(statement, Oracle(kRecord));
+    BuildInsertStatement(kRecord, "ZutCtrl", SqlDialect::Oracle, true, statement);
+    EXPECT_EQ(statement, BuildInsertStatement(kRecord, "ZutCtrl", "ORACLE", true));
+}
+
+// SKIP_EXISTING: the long-standing statement, then the check that no row holds the booking.
+// The worked example with a badge of blanks and an apostrophe in the running number.
+constexpr std::string_view kBlankBadgeRecord = "311205235959'070112             1";
+
+TEST(BuildInsertStatement, SkipExistingAddsTheCheckToTheOracleForm) {
+    EXPECT_EQ(BuildInsertStatement(kRecord, "ZutCtrl", "ORACLE", true),
+              Oracle(kRecord) +
+                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE (ZpkTrm = 'ZutCtrl' OR "
+                  "(ZpkTrm IS NULL AND 'ZutCtrl' IS NULL)) AND ZpkLes = 01 AND ZpkDtm = CASE WHEN "
+                  "qxs405Zzs.zzsnum IS NOT NULL THEN to_date('311205','ddmmyy') END AND "
+                  "to_char(ZpkUhr,'hh24miss') = to_char(CASE WHEN qxs405Zzs.zzsnum IS NOT NULL "
+                  "THEN to_date('235959','hh24miss') END,'hh24miss') AND (ZpkAsw = '0000004711' OR "
+                  "(ZpkAsw IS NULL AND '0000004711' IS NULL)) AND (ZpkLfd = '007' OR (ZpkLfd IS "
+                  "NULL AND '007' IS NULL)))");
+    EXPECT_EQ(
+        BuildInsertStatement(kBlankBadgeRecord, "Zut'Ctrl", "ORACLE", true),
+        std::string(kHead) +
+            "'Zut''Ctrl', 01, to_date('311205','ddmmyy'), to_date('235959','hh24miss'), '', "
+            "zzsnum, NULL, NULL, SYSDATE, '''07'from qxsystem.qxs405Zzs where zzstcd =  '121' AND "
+            "NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE (ZpkTrm = 'Zut''Ctrl' OR (ZpkTrm "
+            "IS NULL AND 'Zut''Ctrl' IS NULL)) AND ZpkLes = 01 AND ZpkDtm = CASE WHEN "
+            "qxs405Zzs.zzsnum IS NOT NULL THEN to_date('311205','ddmmyy') END AND "
+            "to_char(ZpkUhr,'hh24miss') = to_char(CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
+            "to_date('235959','hh24miss') END,'hh24miss') AND (ZpkAsw = '' OR (ZpkAsw IS NULL AND "
+            "'' IS NULL)) AND (ZpkLfd = '''07' OR (ZpkLfd IS NULL AND '''07' IS NULL)))");
+}
+
+TEST(BuildInsertStatement, SkipExistingAddsTheCheckToTheMsSqlForm) {
+    EXPECT_EQ(BuildInsertStatement(kRecord, "ZutCtrl", "MSSQL", true),
+              MsSql(kRecord) +
+                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ZpkTrm = 'ZutCtrl' AND "
+                  "ZpkLes = 01 AND ZpkDtm = CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
+                  "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(DATETIME, '31.12.05', 4), 120), "
+                  "120) END AND ZpkUhr = CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
+                  "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(datetime, '01.12.05', 4), 120) + "
+                  "' 23:59:59', 120) END AND ZpkAsw = '0000004711' AND ZpkLfd = '007')");
+    EXPECT_EQ(BuildInsertStatement(kBlankBadgeRecord, "Zut'Ctrl", "MSSQL", true),
+              MsSql(kBlankBadgeRecord, "Zut'Ctrl") +
+                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ZpkTrm = 'Zut''Ctrl' "
+                  "AND ZpkLes = 01 AND ZpkDtm = CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
+                  "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(DATETIME, '31.12.05', 4), 120), "
+                  "120) END AND ZpkUhr = CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
+                  "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(datetime, '01.12.05', 4), 120) + "
+                  "' 23:59:59', 120) END AND ZpkAsw = '' AND ZpkLfd = '''07')");
+}
+
+TEST(BuildInsertStatement, SkipExistingAddsTheCheckToTheMySqlForm) {
+    EXPECT_EQ(BuildInsertStatement(kRecord, "ZutCtrl", "MySQL", true),
+              BuildInsertStatement(kRecord, "ZutCtrl", "MySQL") +
+                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ZpkTrm <=> 'ZutCtrl' "
+                  "AND ZpkLes <=> 01 AND ZpkDtm <=> CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
+                  "STR_TO_DATE('311205','%d%m%y') END AND ZpkUhr <=> CASE WHEN qxs405Zzs.zzsnum IS "
+                  "NOT NULL THEN STR_TO_DATE('011205235959','%d%m%y%H%i%s') END AND ZpkAsw <=> "
+                  "'0000004711' AND ZpkLfd <=> '007')");
+    EXPECT_EQ(BuildInsertStatement(kBlankBadgeRecord, "Zut'Ctrl", "MySQL", true),
+              std::string(kHead) +
+                  "'Zut''Ctrl', 01, STR_TO_DATE('311205','%d%m%y'), "
+                  "STR_TO_DATE('011205235959','%d%m%y%H%i%s'), '', zzsnum, NULL, NULL, NOW(), "
+                  "'''07'from qxsystem.qxs405Zzs where zzstcd =  '121' AND NOT EXISTS (SELECT 1 "
+                  "FROM QXSYSTEM.Qxs402Zpk WHERE ZpkTrm <=> 'Zut''Ctrl' AND ZpkLes <=> 01 AND "
+                  "ZpkDtm <=> CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
+                  "STR_TO_DATE('311205','%d%m%y') END AND ZpkUhr <=> CASE WHEN qxs405Zzs.zzsnum IS "
+                  "NOT NULL THEN STR_TO_DATE('011205235959','%d%m%y%H%i%s') END AND ZpkAsw <=> '' "
+                  "AND ZpkLfd <=> '''07')");
+}
+
+// A reader number that is not digits is compared as text without blanks: comparing the numeric
+// column with it could fail where the plain statement does not.
+TEST(BuildInsertStatement, SkipExistingComparesAReaderNumberOfOtherTextAsText) {
+    struct Case {
+        std::string_view dbSystem;
+        std::string_view fragment;
+    };
+    const Case cases[] = {
+        {"ORACLE",
+         "AND (CAST(ZpkLes AS VARCHAR2(40)) = TRIM(''' ') OR (ZpkLes IS NULL AND TRIM(''' ') "
+         "IS NULL)) AND ZpkDtm"},
+        {"MSSQL", "AND CONVERT(varchar(40), ZpkLes) = LTRIM(RTRIM(''' ')) AND ZpkDtm"},
+        {"MySQL", "AND CAST(ZpkLes AS CHAR) <=> TRIM(''' ') AND ZpkDtm"},
+    };
+    const std::string record = "311205235959007' 120000004711   1";
+    for (const Case& c : cases) {
+        const std::string statement = BuildInsertStatement(record, "ZutCtrl", c.dbSystem, true);
+        EXPECT_NE(statement.find(c.fragment), std::string::npos) << statement;
+        EXPECT_NE(statement.find("SELECT DISTINCT 'ZutCtrl', ''' ', "), std::string::npos)
+            << statement;
+    }
+}
+
+// Without SKIP_EXISTING every statement stays the long-standing one.
+TEST(BuildInsertStatement, WithoutSkipExistingNothingIsAdded) {
+    for (const std::string_view dbSystem : {"ORACLE", "MSSQL", "MySQL"}) {
+        const std::string statement = BuildInsertStatement(kRecord, "ZutCtrl", dbSystem, false);
+        EXPECT_EQ(statement, BuildInsertStatement(kRecord, "ZutCtrl", dbSystem));
+        EXPECT_EQ(statement.find("NOT EXISTS"), std::string::npos);
+        EXPECT_EQ(statement.substr(statement.size() - 5), "'121'");
+    }
 }
 
 }  // namespace

@@ -494,10 +494,14 @@ TEST_F(RecordLoopTest, WithSkipExistingTheRecordSentAgainIsNamed) {
     AddRecords(1);
     executor.executeAnswers = {FailureKind::TimedOut};
     Run(TransferPolicy{20s, 20, true});
-    EXPECT_EQ(console.Text(),
-              ErrorBlock(0,
-                         "Satz 1 (Byte 0) wird erneut gesendet; war er schon uebernommen, fuegt "
-                         "die Anweisung nichts ein\n"));
+    // The statement that skips a booking already there, sent twice.
+    const std::string statement = executor.statements.at(0);
+    EXPECT_NE(statement.find(" AND NOT EXISTS ("), std::string::npos);
+    EXPECT_EQ(executor.statements.at(1), statement);
+    EXPECT_EQ(console.Text(), "Exception bei Datenbank Open\n" + statement +
+                                  "\nSQLSTATE XX000 (1): nein\nSatz 1 (Byte 0) wird erneut "
+                                  "gesendet; war er schon uebernommen, fuegt die Anweisung "
+                                  "nichts ein\n\n");
     EXPECT_EQ(ledger.Imported(), 1U);
 }
 

@@ -1,0 +1,35 @@
+-- zubkimport: the two tables it uses, for MySQL and MariaDB (DB_SYSTEM MySQL).
+-- The server needs lower_case_table_names=1, so that QXSYSTEM.Qxs402Zpk in the tool's
+-- statements names qxsystem.qxs402zpk. scripts/testdb creates the test tables from this file.
+
+-- The bookings; zubkimport inserts one row per booking record.
+CREATE TABLE qxsystem.qxs402zpk (
+    ZpkTrm VARCHAR(64) NULL,  -- terminal (the command line's TERMINAL)
+    ZpkLes INT NULL,          -- reader number
+    ZpkDtm DATETIME NULL,     -- booking date at midnight
+    ZpkUhr DATETIME NULL,     -- booking time on the first of the booking's month
+    ZpkAsw VARCHAR(64) NULL,  -- badge (identifier), without trailing blanks
+    ZpkZus INT NULL,          -- zzsnum of the booking's code
+    ZpkFcd VARCHAR(16) NULL,
+    ZpkMld VARCHAR(16) NULL,
+    ZpkDat DATETIME NULL,     -- when the row was inserted
+    ZpkLfd VARCHAR(16) NULL   -- running number
+) ENGINE = InnoDB;
+
+-- The codes: a booking whose code has no row here inserts nothing. No key: a code may stand
+-- in several rows (the statement's DISTINCT makes them one).
+CREATE TABLE qxsystem.qxs405zzs (
+    zzstcd VARCHAR(3) NOT NULL,
+    zzsnum INT NOT NULL
+) ENGINE = InnoDB;
+
+-- The booking's identity, which SKIP_EXISTING YES looks up before every insert. Without this
+-- index every lookup reads the whole table.
+CREATE INDEX qxs402zpk_booking
+    ON qxsystem.qxs402zpk (ZpkTrm, ZpkLes, ZpkDtm, ZpkUhr, ZpkAsw, ZpkLfd);
+
+-- The tool's login (here zubk) needs:
+--   GRANT INSERT ON qxsystem.qxs402zpk TO 'zubk'@'%';
+--   GRANT SELECT ON qxsystem.qxs405zzs TO 'zubk'@'%';
+-- and with SKIP_EXISTING YES also:
+--   GRANT SELECT ON qxsystem.qxs402zpk TO 'zubk'@'%';
