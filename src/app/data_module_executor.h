@@ -18,8 +18,13 @@ public:
     std::optional<StatementFailure> Execute(std::string statement) override;
     std::optional<StatementFailure> Reconnect() override;
 
+    // Closes the connection, if open, under the watchdog; the end of a run calls it while the
+    // watchdog still lives.
+    void Close();
+
 private:
     std::optional<StatementFailure> Open(WatchedCall call);
+    void CloseWatched(WatchedCall call);
 
     Tdm1& m_dm1;
     Watchdog& m_watchdog;

@@ -126,12 +126,14 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
 
     RunEnd end(state, console, records, std::move(rejectPath));
     TransferLedger ledger;
-    std::atomic<bool> stopRequested{false};
-    platform::CatchStopRequests(stopRequested);
+    const platform::StopSignals stopSignals;
+    const std::atomic<bool>& stopRequested = platform::StopSignals::Requested();
     SteadyRunClock clock(stopRequested);
-    Watchdog watchdog(kCancelGrace, [&](std::chrono::seconds limit, WatchedCall call) {
-        end.FinishWithoutAnswer(ledger, limit, call);
-    });
+    SteadyWatchdogClock watchdogClock;
+    Watchdog watchdog(watchdogClock, platform::StopSignals::Requests(), kCancelGrace,
+                      [&](std::chrono::seconds limit, WatchedCall call) {
+                          end.FinishWithoutAnswer(ledger, limit, call);
+                      });
     DataModuleExecutor executor(state.dm1, watchdog, kOpenLimit);
 
     // Only a person at a terminal sees progress; a scheduled job's output stays as it is.
@@ -144,6 +146,8 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
         records, state.TerminalName, *DialectFor(state.Settings.DbSystem), policy,
         TransferServices{executor, console, clock, stopRequested, progress ? &*progress : nullptr},
         ledger);
+    // While the watchdog still watches: a server that stopped answering cannot hold the run.
+    executor.Close();
     return end.Finish(ledger, input.ChangedSinceRead(), input.Content().size());
 }
 
