@@ -40,10 +40,9 @@ Watchdog::Guard Watchdog::Watch(std::chrono::seconds limit, std::function<void()
         m_cancelStarted = false;
         m_cancelAt = now + limit;
         m_giveUpAt = m_cancel ? m_cancelAt + m_grace : m_cancelAt;
-        // Calls follow each other by the thousand: the thread is woken only when this call's
-        // next step comes before the time it wakes at anyway (then it looks again), not for
-        // every statement.
-        wake = NextStep() < m_wakeAt;
+        // Calls follow each other by the thousand: the thread is woken only when it has to look
+        // at this call before the time it wakes at anyway, not for every statement.
+        wake = NextLook(now) < m_wakeAt;
     }
     if (wake) {
         m_changed.notify_all();
@@ -96,6 +95,15 @@ Watchdog::TimePoint Watchdog::NextStep() const {
     return CancelPending() ? CancelAt() : m_giveUpAt;
 }
 
+Watchdog::TimePoint Watchdog::NextLook(TimePoint now) const {
+    // The signal handler only counts: while a cancel could still help, the thread looks at the
+    // count now and then. That costs the calls nothing; they wake the thread no more often.
+    if (CancelPending() && !m_stopAtOnce) {
+        return std::min(NextStep(), now + kStopCheckInterval);
+    }
+    return NextStep();
+}
+
 void Watchdog::StartCancel(TimePoint now) {
     m_cancelStarted = true;
     // The grace counts from the cancel, which a request to stop may have brought forward.
@@ -129,12 +137,7 @@ void Watchdog::Loop() {
             m_noAnswer(m_limit, m_call);
             continue;
         }
-        m_wakeAt = NextStep();
-        // The signal handler only counts: while a cancel could still help, look at the count
-        // now and then. That costs the calls nothing; they wake the thread no more often.
-        if (CancelPending() && !m_stopAtOnce) {
-            m_wakeAt = std::min(m_wakeAt, now + kStopCheckInterval);
-        }
+        m_wakeAt = NextLook(now);
         m_clock.WaitUntil(m_changed, lock, m_wakeAt);
     }
 }

@@ -82,6 +82,8 @@ private:
     TimePoint CancelAt() const;
     // The time of the next step for the call being watched: its cancel, or giving up.
     TimePoint NextStep() const;
+    // When the thread must look at the call next: its next step, or the stop count.
+    TimePoint NextLook(TimePoint now) const;
     void StartCancel(TimePoint now);
 
     WatchdogClock& m_clock;

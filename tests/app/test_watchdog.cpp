@@ -13,6 +13,7 @@
 #include <functional>
 #include <latch>
 #include <optional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,19 @@ public:
     // Moves the time on, wakes the watchdog and returns once it has looked at the new time and
     // waits again.
     void Advance(std::chrono::nanoseconds step) { Move(step, true); }
+
+    // Moves the time on as real time passes: wakes the watchdog only when its wait ends by
+    // then (and returns once it waits again), else returns at once.
+    void Pass(std::chrono::nanoseconds step) {
+        std::unique_lock lock(*m_watchdogMutex.load());
+        m_now += step.count();
+        if (m_waiting && Time() < m_waitingUntil) {
+            return;
+        }
+        const std::uint64_t seen = m_waits;
+        m_changed.load()->notify_all();
+        m_waited.wait(lock, [&] { return m_waits > seen; });
+    }
 
     // Moves the time on and wakes the watchdog as Advance does, but does not wait for it.
     void AdvanceWithoutWaiting(std::chrono::nanoseconds step) { Move(step, false); }
@@ -321,6 +335,10 @@ struct StopCase {
     std::chrono::milliseconds cancelAfter;
 };
 
+void PrintTo(const StopCase& stopCase, std::ostream* out) {
+    *out << stopCase.name;
+}
+
 class StopRequests : public WatchdogOnScriptedTime,
                      public ::testing::WithParamInterface<StopCase> {};
 
@@ -370,6 +388,25 @@ TEST_F(WatchdogOnScriptedTime, AStopRequestedBeforeTheStatementCancelsItAfterThe
         canceller.AwaitStart();
     }
     EXPECT_EQ(canceller.Calls(), 1);
+}
+
+// A statement after a call that could not be cancelled (the connect before it, which the
+// watchdog's thread waits out): the thread must look at the stop count from the statement on.
+TEST_F(WatchdogOnScriptedTime, AStopDuringTheStatementAfterAConnectIsSeenInTime) {
+    {
+        const Watchdog::Guard connecting =
+            m_watchdog.Watch(30s, nullptr, WatchedCall::OpeningForStatement);
+        m_clock.AwaitWaitForACall();
+    }
+    Canceller canceller;
+    {
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        m_stopRequests = 1;
+        m_clock.Pass(Watchdog::kStopCheckInterval);
+        m_clock.Pass(Watchdog::kCancelAfterStop);
+    }
+    EXPECT_EQ(canceller.Calls(), 1) << "the request to stop was not seen in time";
 }
 
 TEST_F(WatchdogOnScriptedTime, AStopRequestDoesNotShortenACallThatCannotBeCancelled) {
