@@ -121,10 +121,15 @@ void Watchdog::Loop() {
     while (!m_quit) {
         const TimePoint now = m_clock.Now();
         if (!m_watching || m_gaveUp) {
-            m_wakeAt = TimePoint::max();
+            // Found between two calls: look once more a slice later before waiting without end,
+            // so that the next call need not wake the thread (else the two could take turns,
+            // a wake per statement).
+            m_wakeAt = m_idle ? TimePoint::max() : now + kStopCheckInterval;
+            m_idle = true;
             m_clock.WaitUntil(m_changed, lock, m_wakeAt);
             continue;
         }
+        m_idle = false;
         SeeStopRequests(now);
         if (CancelPending() && now >= CancelAt()) {
             StartCancel(now);

@@ -98,6 +98,8 @@ private:
     bool m_gaveUp = false;
     // When the watchdog thread wakes next by itself; max while it waits for a call to watch.
     TimePoint m_wakeAt = TimePoint::max();
+    // Whether it found no call to watch when it last looked.
+    bool m_idle = false;
     TimePoint m_cancelAt;
     TimePoint m_giveUpAt;
     std::chrono::seconds m_limit{0};

@@ -96,6 +96,14 @@ public:
         m_waited.wait(lock, [this] { return m_waiting && m_waitingUntil != TimePoint::max(); });
     }
 
+    // Whether the watchdog's thread comes to wait until no later than the time given; a thread
+    // that is never woken for it does not, which shows after a real second.
+    bool AwaitWaitNoLaterThan(TimePoint latest) {
+        std::unique_lock lock(*m_watchdogMutex.load());
+        return m_waited.wait_for(lock, std::chrono::seconds(1),
+                                 [&] { return m_waiting && m_waitingUntil <= latest; });
+    }
+
     // The next reading of the time blocks, with the watchdog's lock held, until Release.
     void HoldNextReading() {
         const std::lock_guard own(m_ownMutex);
@@ -402,6 +410,9 @@ TEST_F(WatchdogOnScriptedTime, AStopDuringTheStatementAfterAConnectIsSeenInTime)
     {
         const Watchdog::Guard guard =
             m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        ASSERT_TRUE(
+            m_clock.AwaitWaitNoLaterThan(ScriptedClock::Start() + Watchdog::kStopCheckInterval))
+            << "the watchdog would not look at the stop count in time";
         m_stopRequests = 1;
         m_clock.Pass(Watchdog::kStopCheckInterval);
         m_clock.Pass(Watchdog::kCancelAfterStop);
