@@ -42,14 +42,23 @@ ExecutionResult DataModuleExecutor::Execute(std::string statement) {
     return result;
 }
 
+// Closing says goodbye to the server, which may not listen either. Its guard has no cancel:
+// the statement guard before it has ended, and with it any cancel it started (the watchdog
+// joins it), so SQLCancel never runs on a handle that the close frees.
+void DataModuleExecutor::CloseWatched(WatchedCall call) {
+    const Watchdog::Guard guard = m_watchdog.Watch(m_openLimit, nullptr, call);
+    m_dm1.KESTRAVON.Close();
+}
+
 std::optional<StatementFailure> DataModuleExecutor::Reconnect() {
-    {
-        // Closing says goodbye to the server, which may not listen either.
-        const Watchdog::Guard guard =
-            m_watchdog.Watch(m_openLimit, nullptr, WatchedCall::Reconnecting);
-        m_dm1.KESTRAVON.Close();
-    }
+    CloseWatched(WatchedCall::Reconnecting);
     return Open(WatchedCall::Reconnecting);
+}
+
+void DataModuleExecutor::Close() {
+    if (m_dm1.KESTRAVON.Connected()) {
+        CloseWatched(WatchedCall::Closing);
+    }
 }
 
 }  // namespace zubk

@@ -18,12 +18,17 @@ public:
     ExecutionResult Execute(std::string statement) override;
     std::optional<StatementFailure> Reconnect() override;
 
+    // Closes the connection, if open, under the watchdog; the end of a run calls it while the
+    // watchdog still lives.
+    void Close();
+
     // Whether a statement has left for the server and its answer has not been read: when the
     // run ends unexpectedly then, its record may be in the table.
     bool StatementOnItsWay() const { return m_statementOnItsWay; }
 
 private:
     std::optional<StatementFailure> Open(WatchedCall call);
+    void CloseWatched(WatchedCall call);
 
     Tdm1& m_dm1;
     Watchdog& m_watchdog;

@@ -130,13 +130,16 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
     RunEndFacts facts;
     facts.Records = records.size();
     facts.SkipExisting = state.Settings.SkipExisting;
-    std::atomic<bool> stopRequested{false};
-    platform::CatchStopRequests(stopRequested);
-    SteadyRunClock clock(stopRequested);
     TransferLedger& ledger = facts.Ledger;
-    Watchdog watchdog(kCancelGrace, [&](std::chrono::seconds limit, WatchedCall call) {
-        end.FinishWithoutAnswer(facts, limit, call);
-    });
+    // The stop signals are caught from the start of the run (see Run); the watchdog counts them
+    // to cancel a statement that a stop would otherwise wait for.
+    const std::atomic<bool>& stopRequested = platform::StopSignals::Requested();
+    SteadyRunClock clock(stopRequested);
+    SteadyWatchdogClock watchdogClock;
+    Watchdog watchdog(watchdogClock, platform::StopSignals::Requests(), kCancelGrace,
+                      [&](std::chrono::seconds limit, WatchedCall call) {
+                          end.FinishWithoutAnswer(facts, limit, call);
+                      });
     DataModuleExecutor executor(state.dm1, watchdog, kOpenLimit);
 
     // Only a person at a terminal sees progress; a scheduled job's output stays as it is.
@@ -158,6 +161,8 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
         facts.LateStop = StopReason::UnexpectedError;
         facts.StatementInFlight = executor.StatementOnItsWay();
     }
+    // While the watchdog still watches: a server that stopped answering cannot hold the run.
+    executor.Close();
     facts.InputChanged = input.ChangedSinceRead();
     facts.BytesRead = input.Content().size();
     const bool anythingSent = ledger.RecordCount > 0 || facts.StatementInFlight;
@@ -259,6 +264,9 @@ int Run(int argc, const char* const argv[], Console& console) {
             return kExitRunFailed;
         }
     }
+    // From here on a stop request (SIGTERM, Ctrl+C) is noted instead of ending the process, so
+    // that the run ends as it should: the reject file, the summary and the report written.
+    const platform::StopSignals stopSignals;
     // "--report FILE" before the three arguments: where the job finds what became of the run.
     std::vector<const char*> arguments(argv, argv + argc);
     RunState state;

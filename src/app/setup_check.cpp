@@ -12,6 +12,7 @@
 #include "app/reject_path.h"
 #include "app/run.h"
 #include "app/watchdog.h"
+#include "app/watchdog_clock.h"
 #include "common/console_texts.h"
 #include "common/exit_codes.h"
 #include "common/text_encoding.h"
@@ -20,6 +21,7 @@
 #include "db/rolled_back_transaction.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/stop_signals.h"
 #include "platform/system_error.h"
 #include "settings/connection_settings.h"
 #include "transfer/input_file.h"
@@ -151,7 +153,7 @@ public:
           m_database(database),
           m_dialect(dialect),
           m_login(std::move(login)),
-          m_watchdog(kCancelGrace,
+          m_watchdog(m_watchdogClock, platform::StopSignals::Requests(), kCancelGrace,
                      [this](std::chrono::seconds limit, WatchedCall) { GiveUp(limit); }) {}
 
     void Run(std::string_view terminalName, bool skipExisting) {
@@ -290,6 +292,7 @@ private:
     SqlDialect m_dialect;
     std::string m_login;
     std::string m_subject;  // the check under way, for GiveUp
+    SteadyWatchdogClock m_watchdogClock;
     Watchdog m_watchdog;
 };
 

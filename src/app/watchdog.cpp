@@ -1,9 +1,17 @@
 #include "app/watchdog.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace zubk {
 
-Watchdog::Watchdog(std::chrono::milliseconds grace, NoAnswer noAnswer)
-    : m_grace(grace), m_noAnswer(std::move(noAnswer)), m_thread([this] { Loop(); }) {}
+Watchdog::Watchdog(WatchdogClock& clock, const std::atomic<unsigned>& stopRequests,
+                   std::chrono::milliseconds grace, NoAnswer noAnswer)
+    : m_clock(clock),
+      m_stopRequests(stopRequests),
+      m_grace(grace),
+      m_noAnswer(std::move(noAnswer)),
+      m_thread([this] { Loop(); }) {}
 
 Watchdog::~Watchdog() {
     {
@@ -12,6 +20,10 @@ Watchdog::~Watchdog() {
     }
     m_changed.notify_all();
     m_thread.join();
+    // Only a guard that outlived its last resort (which ends the process) leaves one here.
+    if (m_canceller.joinable()) {
+        m_canceller.join();
+    }
 }
 
 Watchdog::Guard Watchdog::Watch(std::chrono::seconds limit, std::function<void()> cancel,
@@ -19,18 +31,18 @@ Watchdog::Guard Watchdog::Watch(std::chrono::seconds limit, std::function<void()
     bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
-        const Clock::time_point now = Clock::now();
+        const TimePoint now = m_clock.Now();
         m_watching = true;
+        m_gaveUp = false;
         m_limit = limit;
         m_call = call;
         m_cancel = std::move(cancel);
         m_cancelStarted = false;
         m_cancelAt = now + limit;
         m_giveUpAt = m_cancel ? m_cancelAt + m_grace : m_cancelAt;
-        // Calls follow each other by the thousand: the thread is woken only when this call's
-        // next step comes before the time it wakes at anyway (then it looks again), not for
-        // every statement.
-        wake = NextStep() < m_wakeAt;
+        // Calls follow each other by the thousand: the thread is woken only when it has to look
+        // at this call before the time it wakes at anyway, not for every statement.
+        wake = NextLook(now) < m_wakeAt;
     }
     if (wake) {
         m_changed.notify_all();
@@ -43,48 +55,95 @@ Watchdog::Guard::~Guard() {
 }
 
 void Watchdog::EndWatch() {
-    // A cancel still running must be done before the caller may close the connection it works
-    // on; while we wait for it, the watchdog still watches, so this wait is bounded too.
-    std::optional<std::thread> canceller;
-    {
-        const std::lock_guard lock(m_mutex);
-        canceller.swap(m_canceller);
-    }
-    if (canceller) {
-        canceller->join();
-    }
-    const std::lock_guard lock(m_mutex);
-    m_watching = false;
+    std::unique_lock lock(m_mutex);
+    // The call is back. Under the lock under which the watchdog decides to cancel: either the
+    // cancel has started already, or it never will.
     m_cancel = nullptr;
+    if (m_canceller.joinable()) {
+        // A cancel that has started works on the call's statement handle, which the caller may
+        // reuse or free next: it must be done first. The watchdog goes on watching meanwhile
+        // (the give-up time stands), so a cancel that hangs reaches the last resort.
+        std::thread canceller = std::move(m_canceller);
+        lock.unlock();
+        canceller.join();
+        lock.lock();
+    }
+    m_watching = false;
 }
 
-Watchdog::Clock::time_point Watchdog::NextStep() const {
-    return (m_cancel && !m_cancelStarted) ? m_cancelAt : m_giveUpAt;
+void Watchdog::SeeStopRequests(TimePoint now) {
+    const unsigned requests = m_stopRequests.load();
+    if (requests >= 1 && !m_stopSeenAt) {
+        m_stopSeenAt = now;
+    }
+    if (requests >= 2) {
+        m_stopAtOnce = true;
+    }
+}
+
+Watchdog::TimePoint Watchdog::CancelAt() const {
+    if (m_stopAtOnce) {
+        return TimePoint::min();
+    }
+    if (m_stopSeenAt) {
+        return std::min(m_cancelAt, *m_stopSeenAt + kCancelAfterStop);
+    }
+    return m_cancelAt;
+}
+
+Watchdog::TimePoint Watchdog::NextStep() const {
+    return CancelPending() ? CancelAt() : m_giveUpAt;
+}
+
+Watchdog::TimePoint Watchdog::NextLook(TimePoint now) const {
+    // The signal handler only counts: while a cancel could still help, the thread looks at the
+    // count now and then. That costs the calls nothing; they wake the thread no more often.
+    if (CancelPending() && !m_stopAtOnce) {
+        return std::min(NextStep(), now + kStopCheckInterval);
+    }
+    return NextStep();
+}
+
+void Watchdog::StartCancel(TimePoint now) {
+    m_cancelStarted = true;
+    // The grace counts from the cancel, which a request to stop may have brought forward.
+    m_giveUpAt = std::min(m_giveUpAt, now + m_grace);
+    try {
+        m_canceller = std::thread(m_cancel);
+    } catch (const std::system_error&) {
+        // No thread to cancel on: the call is given up after the grace time as if the cancel
+        // had not helped.
+    }
 }
 
 void Watchdog::Loop() {
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
-        if (!m_watching) {
-            m_wakeAt = Clock::time_point::max();
-            m_changed.wait(lock);
+        const TimePoint now = m_clock.Now();
+        if (!m_watching || m_gaveUp) {
+            // Found between two calls: look once more a slice later before waiting without end,
+            // so that the next call need not wake the thread (else the two could take turns,
+            // a wake per statement).
+            m_wakeAt = m_idle ? TimePoint::max() : now + kStopCheckInterval;
+            m_idle = true;
+            m_clock.WaitUntil(m_changed, lock, m_wakeAt);
             continue;
         }
-        const Clock::time_point now = Clock::now();
-        if (m_cancel && !m_cancelStarted && now >= m_cancelAt) {
-            m_cancelStarted = true;
-            m_canceller.emplace(m_cancel);
+        m_idle = false;
+        SeeStopRequests(now);
+        if (CancelPending() && now >= CancelAt()) {
+            StartCancel(now);
             continue;
         }
         if (now >= m_giveUpAt) {
+            m_gaveUp = true;
             // Called with the lock held: a call that comes back now waits in EndWatch, so the
             // run's state stays as the last resort reads it.
             m_noAnswer(m_limit, m_call);
-            m_watching = false;
             continue;
         }
-        m_wakeAt = NextStep();
-        m_changed.wait_until(lock, m_wakeAt);
+        m_wakeAt = NextLook(now);
+        m_clock.WaitUntil(m_changed, lock, m_wakeAt);
     }
 }
 

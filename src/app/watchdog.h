@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -7,29 +8,52 @@
 #include <optional>
 #include <thread>
 
+#include "app/watchdog_clock.h"
+
 namespace zubk {
 
-// Bounds every database call, whatever the driver does with the time limits it was given.
-// Past a call's limit the watchdog asks the driver to cancel it; when even that brings no
-// answer within the grace time, it calls the run's last resort, which ends the process.
 // The database calls that the watchdog tells apart when one never comes back.
 enum class WatchedCall {
     OpeningForStatement,  // connecting for a statement that has not been sent yet
     Statement,            // a statement on its way: it may have been executed
     Reconnecting,         // closing and opening again after a failure
+    Closing,              // closing the connection at the end of the run
 };
 
+// Bounds every database call, whatever the driver does with the time limits it was given.
+// Past a call's limit the watchdog asks the driver to cancel it; when even that brings no
+// answer within the grace time, it calls the run's last resort, which ends the process.
+//
+// A request to stop (the count of stop signals so far, which a signal handler raises) shortens
+// the wait: the call in flight is cancelled kCancelAfterStop after the first request, at once
+// after the second. The handler touches no lock; the watchdog looks at the count at least every
+// kStopCheckInterval while it watches a call that it could cancel.
+//
+// What holds, by construction:
+// - No cancel starts after its call's guard has ended: the end of a guard and the decision to
+//   cancel are taken under one lock, and a cancel that has started is joined before the guard's
+//   destructor returns. So a cancel never reaches the next statement, nor a handle that the
+//   caller frees after the call.
+// - Every canceller thread is joined by its owner: the guard of its call, or the destructor.
+// - The last resort is called with the watchdog's lock held: a call that comes back meanwhile
+//   waits in its guard's end, so the run's state stays as the last resort reads it.
 class Watchdog {
 public:
     // What the run does when a call never comes back, with the call's limit.
     using NoAnswer = std::function<void(std::chrono::seconds limit, WatchedCall call)>;
 
-    Watchdog(std::chrono::milliseconds grace, NoAnswer noAnswer);
+    // A statement in flight when the run is asked to stop may finish within this time.
+    static constexpr std::chrono::seconds kCancelAfterStop{3};
+    // How late the watchdog may notice a request to stop while it watches a cancellable call.
+    static constexpr std::chrono::milliseconds kStopCheckInterval{200};
+
+    Watchdog(WatchdogClock& clock, const std::atomic<unsigned>& stopRequests,
+             std::chrono::milliseconds grace, NoAnswer noAnswer);
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
-    // Watches one call while it lives.
+    // Watches one call while it lives. One guard at a time, from one thread.
     class Guard {
     public:
         ~Guard();
@@ -42,34 +66,52 @@ public:
         Watchdog& m_watchdog;
     };
 
-    // cancel may be empty when the call cannot be cancelled (opening a connection).
+    // cancel may be empty when the call cannot be cancelled (opening or closing a connection).
     [[nodiscard]] Guard Watch(std::chrono::seconds limit, std::function<void()> cancel,
                               WatchedCall call);
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using TimePoint = WatchdogClock::TimePoint;
 
     void Loop();
     void EndWatch();
+    // Notes requests to stop that came since the last look.
+    void SeeStopRequests(TimePoint now);
+    bool CancelPending() const { return m_cancel && !m_cancelStarted; }
+    // When the call being watched is to be cancelled, requests to stop taken into account.
+    TimePoint CancelAt() const;
     // The time of the next step for the call being watched: its cancel, or giving up.
-    Clock::time_point NextStep() const;
+    TimePoint NextStep() const;
+    // When the thread must look at the call next: its next step, or the stop count.
+    TimePoint NextLook(TimePoint now) const;
+    void StartCancel(TimePoint now);
 
+    WatchdogClock& m_clock;
+    const std::atomic<unsigned>& m_stopRequests;
     std::chrono::milliseconds m_grace;
     NoAnswer m_noAnswer;
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_quit = false;
     bool m_watching = false;
+    bool m_gaveUp = false;
     // When the watchdog thread wakes next by itself; max while it waits for a call to watch.
-    Clock::time_point m_wakeAt = Clock::time_point::max();
-    Clock::time_point m_cancelAt;
-    Clock::time_point m_giveUpAt;
+    TimePoint m_wakeAt = TimePoint::max();
+    // Whether it found no call to watch when it last looked.
+    bool m_idle = false;
+    TimePoint m_cancelAt;
+    TimePoint m_giveUpAt;
     std::chrono::seconds m_limit{0};
     WatchedCall m_call = WatchedCall::Statement;
+    // The call's cancel; emptied when its guard ends, so that it cannot start after that.
     std::function<void()> m_cancel;
     bool m_cancelStarted = false;
+    // When the watchdog first saw a request to stop, and whether a second one came.
+    std::optional<TimePoint> m_stopSeenAt;
+    bool m_stopAtOnce = false;
     // The cancel runs on a thread of its own, since it can hang like the call it cancels.
-    std::optional<std::thread> m_canceller;
+    std::thread m_canceller;
     std::thread m_thread;
 };
 

@@ -4,23 +4,41 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 #endif
 
 namespace zubk::platform {
 
 namespace {
 
-std::atomic<bool>* g_stopRequested = nullptr;
+std::atomic<bool> g_stopRequested{false};
+std::atomic<unsigned> g_stopRequests{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted from a signal handler");
+
+// All a handler does: no lock, no allocation, nothing but two lock-free atomics.
+void CountStopRequest() {
+    g_stopRequests.fetch_add(1);
+    g_stopRequested.store(true);
+}
 
 }  // namespace
+
+const std::atomic<bool>& StopSignals::Requested() {
+    return g_stopRequested;
+}
+
+const std::atomic<unsigned>& StopSignals::Requests() {
+    return g_stopRequests;
+}
 
 #ifdef _WIN32
 
 namespace {
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    g_stopRequested->store(true);
+    CountStopRequest();
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         return TRUE;
     }
@@ -32,34 +50,45 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-void CatchStopRequests(std::atomic<bool>& stopRequested) {
-    g_stopRequested = &stopRequested;
+StopSignals::StopSignals() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+StopSignals::~StopSignals() {
+    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
 #else
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_earlier[std::size(kStopSignals)];
+
 extern "C" void OnStopSignal(int) {
-    g_stopRequested->store(true);
+    CountStopRequest();
 }
 
 }  // namespace
 
-void CatchStopRequests(std::atomic<bool>& stopRequested) {
-    g_stopRequested = &stopRequested;
+StopSignals::StopSignals() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    // Calls in progress (a driver waiting for the server) go on; the run stops after them.
+    // Calls in progress (a driver waiting for the server) go on; the watchdog cancels them.
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], &action, &g_earlier[i]);
     }
     // A reader of our output that goes away (a log pipe that ended) must not end the run
     // half-way: the writes fail instead, and the records are still accounted for.
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+StopSignals::~StopSignals() {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], &g_earlier[i], nullptr);
+    }
 }
 
 #endif

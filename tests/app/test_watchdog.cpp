@@ -1,89 +1,486 @@
+// The watchdog on scripted time: its thread sees only the time the test sets, so every case is
+// stepped through deterministically; a wait that never ends would hang until ctest's limit
+// rather than pass. The races between a guard's end and the decision to cancel are forced by
+// holding the watchdog's thread at that decision, and shaken by many guards on real time.
 #include "app/watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <latch>
 #include <optional>
+#include <ostream>
 #include <thread>
+#include <vector>
 
 namespace zubk {
 namespace {
 
 using namespace std::chrono_literals;
+using TimePoint = WatchdogClock::TimePoint;
+
+// Time that moves only when the test moves it. The watchdog's thread waits on it as on a real
+// clock: until it is notified, or until the time reaches what it waits for.
+class ScriptedClock final : public WatchdogClock {
+public:
+    TimePoint Now() override {
+        HoldIfAsked();
+        return Time();
+    }
+
+    void WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                   TimePoint until) override {
+        if (m_watchdogMutex.load() == nullptr) {
+            m_changed.store(&changed);
+            m_watchdogMutex.store(lock.mutex());
+            const std::lock_guard own(m_ownMutex);
+            m_ownChanged.notify_all();
+        }
+        ++m_waits;
+        m_waitingUntil = until;
+        m_waited.notify_all();
+        if (Time() < until) {
+            m_waiting = true;
+            changed.wait(lock);
+            m_waiting = false;
+        }
+    }
+
+    // Moves the time on, wakes the watchdog and returns once it has looked at the new time and
+    // waits again.
+    void Advance(std::chrono::nanoseconds step) { Move(step, true); }
+
+    // Moves the time on as real time passes: wakes the watchdog only when its wait ends by
+    // then (and returns once it waits again), else returns at once.
+    void Pass(std::chrono::nanoseconds step) {
+        std::unique_lock lock(*m_watchdogMutex.load());
+        m_now += step.count();
+        if (m_waiting && Time() < m_waitingUntil) {
+            return;
+        }
+        const std::uint64_t seen = m_waits;
+        m_changed.load()->notify_all();
+        m_waited.wait(lock, [&] { return m_waits > seen; });
+    }
+
+    // Moves the time on and wakes the watchdog as Advance does, but does not wait for it.
+    void AdvanceWithoutWaiting(std::chrono::nanoseconds step) { Move(step, false); }
+
+    // Moves the time on without the watchdog noticing, as when its thread wakes late.
+    void AdvanceUnnoticed(std::chrono::nanoseconds step) { m_now += step.count(); }
+
+    // The watchdog's thread waits for the first time; the test may move the time from now on.
+    void AwaitFirstWait() {
+        std::unique_lock own(m_ownMutex);
+        m_ownChanged.wait(own, [this] { return m_watchdogMutex.load() != nullptr; });
+    }
+
+    // How often the watchdog's thread has started to wait; and until when it waits now.
+    std::uint64_t Waits() {
+        const std::lock_guard lock(*m_watchdogMutex.load());
+        return m_waits;
+    }
+    TimePoint WaitingUntil() {
+        const std::lock_guard lock(*m_watchdogMutex.load());
+        return m_waitingUntil;
+    }
+
+    // Returns once the watchdog's thread waits for the time of a call's next step (it has seen
+    // the call, and no notification is on its way to it).
+    void AwaitWaitForACall() {
+        std::unique_lock lock(*m_watchdogMutex.load());
+        m_waited.wait(lock, [this] { return m_waiting && m_waitingUntil != TimePoint::max(); });
+    }
+
+    // Whether the watchdog's thread comes to wait until no later than the time given; a thread
+    // that is never woken for it does not, which shows after a real second.
+    bool AwaitWaitNoLaterThan(TimePoint latest) {
+        std::unique_lock lock(*m_watchdogMutex.load());
+        return m_waited.wait_for(lock, std::chrono::seconds(1),
+                                 [&] { return m_waiting && m_waitingUntil <= latest; });
+    }
+
+    // The next reading of the time blocks, with the watchdog's lock held, until Release.
+    void HoldNextReading() {
+        const std::lock_guard own(m_ownMutex);
+        m_holdNext = true;
+        m_held = false;
+        m_released = false;
+    }
+    void AwaitHeld() {
+        std::unique_lock own(m_ownMutex);
+        m_ownChanged.wait(own, [this] { return m_held; });
+    }
+    void Release() {
+        const std::lock_guard own(m_ownMutex);
+        m_released = true;
+        m_ownChanged.notify_all();
+    }
+
+    static TimePoint Start() { return TimePoint(std::chrono::hours(1)); }
+
+private:
+    TimePoint Time() const { return Start() + std::chrono::nanoseconds(m_now.load()); }
+
+    // Always wakes the watchdog's thread: a notification from Watch may still be on its way to
+    // it, and the test must know that it has looked once more. (That the thread wakes in time
+    // by itself is shown by the time it waits until.)
+    void Move(std::chrono::nanoseconds step, bool awaitLook) {
+        std::unique_lock lock(*m_watchdogMutex.load());
+        m_now += step.count();
+        const std::uint64_t seen = m_waits;
+        m_changed.load()->notify_all();
+        if (awaitLook) {
+            m_waited.wait(lock, [&] { return m_waits > seen; });
+        }
+    }
+
+    void HoldIfAsked() {
+        std::unique_lock own(m_ownMutex);
+        if (!m_holdNext) {
+            return;
+        }
+        m_holdNext = false;
+        m_held = true;
+        m_ownChanged.notify_all();
+        m_ownChanged.wait(own, [this] { return m_released; });
+    }
+
+    std::atomic<std::int64_t> m_now{0};
+    std::atomic<std::mutex*> m_watchdogMutex{nullptr};
+    std::atomic<std::condition_variable*> m_changed{nullptr};
+    // Under the watchdog's own lock:
+    std::condition_variable m_waited;
+    std::uint64_t m_waits = 0;
+    bool m_waiting = false;
+    TimePoint m_waitingUntil;
+    // Under m_ownMutex:
+    std::mutex m_ownMutex;
+    std::condition_variable m_ownChanged;
+    bool m_holdNext = false;
+    bool m_held = false;
+    bool m_released = false;
+};
 
 // What the watchdog's last resort was called with, instead of ending the process.
 struct NoAnswerSeen {
-    std::atomic<bool> called{false};
+    std::atomic<int> calls{0};
     std::chrono::seconds limit{0};
     std::optional<WatchedCall> call;
 };
 
-Watchdog::NoAnswer Recording(NoAnswerSeen& seen) {
-    return [&seen](std::chrono::seconds limit, WatchedCall call) {
-        seen.limit = limit;
-        seen.call = call;
-        seen.called = true;
-    };
-}
+// A cancel that counts its calls and, when asked, does not come back until released, as a
+// driver's cancel that hangs.
+class Canceller {
+public:
+    explicit Canceller(bool hangs = false) : m_hangs(hangs) {}
 
-// Waits, as a driver call would, until the condition holds; a test that fails here hangs
-// until ctest's time limit rather than passing.
-void WaitUntil(const std::atomic<bool>& condition) {
-    while (!condition.load()) {
-        std::this_thread::sleep_for(1ms);
+    std::function<void()> Function() {
+        return [this] {
+            ++m_calls;
+            m_started.count_down();
+            if (m_hangs) {
+                m_release.wait();
+            }
+        };
     }
-}
 
-TEST(Watchdog, ACallThatReturnsInTimeIsNeitherCancelledNorGivenUp) {
-    NoAnswerSeen seen;
-    std::atomic<bool> cancelled{false};
+    int Calls() const { return m_calls.load(); }
+    void AwaitStart() { m_started.wait(); }
+    void Release() { m_release.count_down(); }
+
+private:
+    bool m_hangs;
+    std::atomic<int> m_calls{0};
+    std::latch m_started{1};
+    std::latch m_release{1};
+};
+
+class WatchdogOnScriptedTime : public ::testing::Test {
+protected:
+    static constexpr std::chrono::milliseconds kGrace{5000};
+
+    WatchdogOnScriptedTime() { m_clock.AwaitFirstWait(); }
+
+    ScriptedClock m_clock;
+    std::atomic<unsigned> m_stopRequests{0};
+    NoAnswerSeen m_seen;
+    Watchdog m_watchdog{m_clock, m_stopRequests, kGrace,
+                        [this](std::chrono::seconds limit, WatchedCall call) {
+                            m_seen.limit = limit;
+                            m_seen.call = call;
+                            ++m_seen.calls;
+                        }};
+};
+
+TEST_F(WatchdogOnScriptedTime, ACallThatReturnsInTimeIsNeitherCancelledNorGivenUp) {
+    Canceller canceller;
     {
-        Watchdog watchdog(0ms, Recording(seen));
-        const Watchdog::Guard guard = watchdog.Watch(
-            60s, [&cancelled] { cancelled = true; }, WatchedCall::Statement);
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        m_clock.Advance(59s);
     }
-    EXPECT_FALSE(cancelled);
-    EXPECT_FALSE(seen.called);
+    m_clock.Advance(10min);
+    EXPECT_EQ(canceller.Calls(), 0);
+    EXPECT_EQ(m_seen.calls, 0);
 }
 
-TEST(Watchdog, ACallPastItsLimitIsCancelledAndMayStillReturn) {
-    NoAnswerSeen seen;
-    std::atomic<bool> cancelled{false};
-    Watchdog watchdog(std::chrono::milliseconds(60s), Recording(seen));
+TEST_F(WatchdogOnScriptedTime, ACallPastItsLimitIsCancelledThenAndMayStillReturn) {
+    Canceller canceller;
     {
-        const Watchdog::Guard guard = watchdog.Watch(
-            0s, [&cancelled] { cancelled = true; }, WatchedCall::Statement);
-        WaitUntil(cancelled);  // the driver returns once it is cancelled
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        m_clock.Advance(59900ms);
+        EXPECT_EQ(canceller.Calls(), 0);
+        m_clock.Advance(100ms);
+        canceller.AwaitStart();  // the driver returns once it is cancelled
     }
-    EXPECT_FALSE(seen.called);
+    m_clock.Advance(10min);
+    EXPECT_EQ(canceller.Calls(), 1);
+    EXPECT_EQ(m_seen.calls, 0);
 }
 
-TEST(Watchdog, ACallThatNeverReturnsReachesTheLastResortWithWhatItWas) {
-    for (const WatchedCall call : {WatchedCall::OpeningForStatement, WatchedCall::Reconnecting}) {
-        NoAnswerSeen seen;
-        Watchdog watchdog(0ms, Recording(seen));
+TEST_F(WatchdogOnScriptedTime, ACallThatCannotBeCancelledReachesTheLastResortAtItsLimit) {
+    for (const WatchedCall call :
+         {WatchedCall::OpeningForStatement, WatchedCall::Reconnecting, WatchedCall::Closing}) {
+        m_seen.calls = 0;
         {
-            // A connect cannot be cancelled: the last resort comes at the limit.
-            const Watchdog::Guard guard = watchdog.Watch(0s, nullptr, call);
-            WaitUntil(seen.called);
+            const Watchdog::Guard guard = m_watchdog.Watch(30s, nullptr, call);
+            m_clock.Advance(29s);
+            EXPECT_EQ(m_seen.calls, 0);
+            m_clock.Advance(1s);
+            EXPECT_EQ(m_seen.calls, 1);
         }
-        EXPECT_EQ(seen.call, call);
-        EXPECT_EQ(seen.limit, 0s);
+        EXPECT_EQ(m_seen.call, call);
+        EXPECT_EQ(m_seen.limit, 30s);
+        m_clock.Advance(10min);
+        EXPECT_EQ(m_seen.calls, 1) << "the last resort comes once per call";
     }
 }
 
-TEST(Watchdog, ACancelThatDoesNotHelpLeadsToTheLastResort) {
-    NoAnswerSeen seen;
-    std::atomic<bool> cancelled{false};
-    Watchdog watchdog(0ms, Recording(seen));
+TEST_F(WatchdogOnScriptedTime, ACancelThatDoesNotHelpLeadsToTheLastResortAfterTheGrace) {
+    Canceller canceller(true);
     {
-        const Watchdog::Guard guard = watchdog.Watch(
-            0s, [&cancelled] { cancelled = true; }, WatchedCall::Statement);
-        WaitUntil(seen.called);
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        m_clock.Advance(60s);
+        canceller.AwaitStart();
+        m_clock.Advance(kGrace - 1ms);
+        EXPECT_EQ(m_seen.calls, 0);
+        m_clock.Advance(1ms);
+        EXPECT_EQ(m_seen.calls, 1);
+        EXPECT_EQ(m_seen.call, WatchedCall::Statement);
+        EXPECT_EQ(m_seen.limit, 60s);
+        canceller.Release();  // in the program, the last resort has ended the process
     }
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(seen.call, WatchedCall::Statement);
+    EXPECT_EQ(canceller.Calls(), 1);
+}
+
+// The end of a guard meets the watchdog at its decision: the watchdog's thread is held, with its
+// lock, while it reads a time past the limit; the guard's end comes meanwhile. The cancel that
+// the watchdog then starts must be over before the guard's end returns.
+TEST_F(WatchdogOnScriptedTime, AGuardsEndThatMeetsTheDecisionToCancelWaitsForTheCancel) {
+    for (int round = 0; round < 20; ++round) {
+        Canceller canceller(true);
+        std::atomic<bool> guardEnded{false};
+        std::atomic<bool> endedWhileCancelRan{false};
+        const std::function<void()> cancel = [&] {
+            canceller.Function()();
+            endedWhileCancelRan = guardEnded.load();
+        };
+        std::latch watching{1};
+        std::latch endNow{1};
+        std::thread call([&] {
+            {
+                const Watchdog::Guard guard = m_watchdog.Watch(60s, cancel, WatchedCall::Statement);
+                watching.count_down();
+                endNow.wait();
+            }
+            guardEnded = true;
+        });
+        watching.wait();
+        m_clock.AwaitWaitForACall();
+        m_clock.HoldNextReading();
+        m_clock.AdvanceWithoutWaiting(61s);
+        m_clock.AwaitHeld();
+        endNow.count_down();
+        m_clock.Release();
+        canceller.AwaitStart();
+        canceller.Release();
+        call.join();
+        EXPECT_EQ(canceller.Calls(), 1);
+        EXPECT_FALSE(endedWhileCancelRan) << "the guard ended while its cancel ran";
+        m_clock.Advance(10min);
+        EXPECT_EQ(m_seen.calls, 0);
+    }
+}
+
+// The other order: the guard ends while the watchdog's thread, late, has not yet looked at a
+// time past the limit. Once the guard has ended, no cancel may start.
+TEST_F(WatchdogOnScriptedTime, AGuardThatHasEndedIsNeverCancelledHoweverLateTheWatchdogLooks) {
+    Canceller canceller;
+    {
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        m_clock.AwaitWaitForACall();
+        m_clock.AdvanceUnnoticed(61s);
+    }
+    m_clock.Advance(10min);
+    EXPECT_EQ(canceller.Calls(), 0);
+    EXPECT_EQ(m_seen.calls, 0);
+}
+
+// A request to stop, as the signal handler makes it: the count goes up and nobody is notified.
+struct StopCase {
+    const char* name;
+    unsigned requests;
+    // How long after the request the statement is cancelled (the watchdog looks every
+    // kStopCheckInterval, so it sees the request at the first look).
+    std::chrono::milliseconds cancelAfter;
+};
+
+void PrintTo(const StopCase& stopCase, std::ostream* out) {
+    *out << stopCase.name;
+}
+
+class StopRequests : public WatchdogOnScriptedTime,
+                     public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopRequests, CancelTheStatementInFlightSoonerThanItsLimit) {
+    const StopCase& c = GetParam();
+    Canceller canceller(true);
+    {
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        m_clock.Advance(10s);
+        ASSERT_LE(m_clock.WaitingUntil(),
+                  ScriptedClock::Start() + 10s + Watchdog::kStopCheckInterval)
+            << "the watchdog would not see a request to stop in time";
+        m_stopRequests = c.requests;
+        m_clock.Advance(Watchdog::kStopCheckInterval);
+        if (c.cancelAfter > 0ms) {
+            m_clock.Advance(c.cancelAfter - 1ms);
+            EXPECT_EQ(canceller.Calls(), 0);
+            m_clock.Advance(1ms);
+        }
+        canceller.AwaitStart();
+        // A cancel that does not help is given up a grace after it, not after the limit.
+        m_clock.Advance(kGrace - 1ms);
+        EXPECT_EQ(m_seen.calls, 0);
+        m_clock.Advance(1ms);
+        EXPECT_EQ(m_seen.calls, 1);
+        canceller.Release();
+    }
+    EXPECT_EQ(canceller.Calls(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watchdog, StopRequests,
+                         ::testing::Values(StopCase{"FirstRequest", 1, Watchdog::kCancelAfterStop},
+                                           StopCase{"SecondRequest", 2, 0ms}),
+                         [](const ::testing::TestParamInfo<StopCase>& stopCase) {
+                             return stopCase.param.name;
+                         });
+
+TEST_F(WatchdogOnScriptedTime, AStopRequestedBeforeTheStatementCancelsItAfterTheDelay) {
+    m_stopRequests = 1;
+    Canceller canceller;
+    {
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        m_clock.Advance(Watchdog::kStopCheckInterval);
+        m_clock.Advance(Watchdog::kCancelAfterStop);
+        canceller.AwaitStart();
+    }
+    EXPECT_EQ(canceller.Calls(), 1);
+}
+
+// A statement after a call that could not be cancelled (the connect before it, which the
+// watchdog's thread waits out): the thread must look at the stop count from the statement on.
+TEST_F(WatchdogOnScriptedTime, AStopDuringTheStatementAfterAConnectIsSeenInTime) {
+    {
+        const Watchdog::Guard connecting =
+            m_watchdog.Watch(30s, nullptr, WatchedCall::OpeningForStatement);
+        m_clock.AwaitWaitForACall();
+    }
+    Canceller canceller;
+    {
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        ASSERT_TRUE(
+            m_clock.AwaitWaitNoLaterThan(ScriptedClock::Start() + Watchdog::kStopCheckInterval))
+            << "the watchdog would not look at the stop count in time";
+        m_stopRequests = 1;
+        m_clock.Pass(Watchdog::kStopCheckInterval);
+        m_clock.Pass(Watchdog::kCancelAfterStop);
+    }
+    EXPECT_EQ(canceller.Calls(), 1) << "the request to stop was not seen in time";
+}
+
+TEST_F(WatchdogOnScriptedTime, AStopRequestDoesNotShortenACallThatCannotBeCancelled) {
+    m_stopRequests = 2;
+    const Watchdog::Guard guard = m_watchdog.Watch(30s, nullptr, WatchedCall::Closing);
+    m_clock.Advance(29s);
+    EXPECT_EQ(m_seen.calls, 0);
+    m_clock.Advance(1s);
+    EXPECT_EQ(m_seen.calls, 1);
+}
+
+// Statements come by the thousand a second; waking the watchdog's thread for each would cost
+// more than the statements. It is woken for the first, then not again.
+TEST_F(WatchdogOnScriptedTime, ThousandsOfCallsWakeTheThreadOnce) {
+    Canceller canceller;
+    const std::uint64_t before = m_clock.Waits();
+    for (int i = 0; i < 5000; ++i) {
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+    }
+    m_clock.Advance(1ms);  // the watchdog has taken in whatever it was woken for
+    EXPECT_LE(m_clock.Waits() - before, 3U);
+    EXPECT_EQ(canceller.Calls(), 0);
+}
+
+// Real time and real threads: every guard's cancel is due at once, so the watchdog's decisions
+// race the guards' ends. Each cancel checks that its own guard still lives. An overwritten
+// canceller thread would end the test in std::terminate.
+TEST(Watchdog, ManyGuardsWithCancelsRacingTheirEndsNeverCancelAnEndedCall) {
+    SteadyWatchdogClock clock;
+    const std::atomic<unsigned> noStop{0};
+    std::atomic<int> giveUps{0};
+    Watchdog watchdog(clock, noStop, std::chrono::milliseconds(60s),
+                      [&giveUps](std::chrono::seconds, WatchedCall) { ++giveUps; });
+    std::atomic<int> live{-1};
+    std::atomic<int> cancels{0};
+    std::atomic<int> strayCancels{0};
+    constexpr int kGuards = 3000;
+    for (int i = 0; i < kGuards; ++i) {
+        live = i;
+        {
+            const Watchdog::Guard guard = watchdog.Watch(
+                0s,
+                [&, i] {
+                    ++cancels;
+                    if (live.load() != i) {
+                        ++strayCancels;
+                    }
+                    std::this_thread::yield();
+                    if (live.load() != i) {
+                        ++strayCancels;
+                    }
+                },
+                WatchedCall::Statement);
+            if (i % 3 == 0) {
+                std::this_thread::yield();
+            }
+        }
+        live = -1;
+    }
+    EXPECT_EQ(strayCancels, 0);
+    EXPECT_EQ(giveUps, 0);
+    std::printf("%d of %d guards were cancelled before they ended\n", cancels.load(), kGuards);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -152,6 +154,23 @@ void BackgroundProcess::Signal(int signal) {
     if (!m_result) {
         kill(m_pid, signal);
     }
+}
+
+bool BackgroundProcess::SignalPending(int signal) const {
+    if (m_result) {
+        return false;
+    }
+    // SigPnd (this thread) and ShdPnd (the whole process), hexadecimal masks of signals 1..64.
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    const std::uint64_t bit = std::uint64_t{1} << (signal - 1);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 const ProcessResult* BackgroundProcess::WaitFor(std::chrono::milliseconds timeout) {

@@ -51,6 +51,10 @@ public:
     // Sends the signal to the program while it runs; nothing once it has ended.
     void Signal(int signal);
 
+    // Whether a signal sent to the program waits to be delivered (a second one of the same kind
+    // sent meanwhile would be merged with it).
+    bool SignalPending(int signal) const;
+
 private:
     std::filesystem::path m_outputPath;
     std::filesystem::path m_errorPath;
