@@ -172,7 +172,10 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
     try {
         return end.Finish(std::move(facts));
     } catch (const std::exception& error) {
+        // Such as running out of memory while ending the run: the report must not say that
+        // nothing stopped it.
         PrintUnexpectedError(console, error.what());
+        state.Report.Stop = StopReason::UnexpectedError;
         return anythingSent ? kExitRunStopped : kExitRunFailed;
     }
 }

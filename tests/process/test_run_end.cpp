@@ -435,38 +435,59 @@ TEST_F(RunEnd, TwoFilesInOneFolderStoppedTogetherKeepTheirOwnRejectFiles) {
 // run's, where the older one can go; the report says that the reject file does not hold this
 // run's records.
 TEST_F(RunEnd, ARejectFileThatCannotBeWrittenIsReportedAndAnOlderOneGoesWherePossible) {
+    enum class Older { None, Goes, Stays };
     struct Case {
         const char* name;
         std::string rejectFile;
         std::function<void()> prepare;
         std::vector<std::string> wrapper;
-        bool olderGoes;
+        Older older;
     };
+    const std::filesystem::path rejects = m_dir.Path() / "in" / "rejects";
+    std::error_code ignoreMissing;
     const Case cases[] = {
         {"a write that fails part-way (file size limit)", std::string(kRejectFile), [] {},
-         WithFileSizeLimit(4096), true},
+         WithFileSizeLimit(4096), Older::Goes},
         {"a folder the run may not write to", "rejects/*.rej",
-         [this] {
-             std::filesystem::permissions(m_dir.Path() / "in" / "rejects",
-                                          std::filesystem::perms(0555));
-         },
-         AsUserBoundByPermissions(), false},
+         [&rejects] { std::filesystem::permissions(rejects, std::filesystem::perms(0555)); },
+         AsUserBoundByPermissions(), Older::Stays},
+        {"a file where the folder should be",
+         "rejects/*.rej",
+         [this] { m_dir.Write("in/rejects", "not a folder"); },
+         {},
+         Older::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_db.Execute("DELETE FROM qxs402zpk");
         std::filesystem::remove(ReportPath());
+        std::filesystem::remove_all(rejects);
         WriteSettings(c.rejectFile);
         m_dir.Write("in/bookings.txt", Bookings(300, [](int i) { return i % 2 == 0; }));
-        const std::string older =
+        if (c.older != Older::None) {
             m_dir.Write(RejectPath().lexically_relative(m_dir.Path()).string(),
                         "a reject file of an earlier run");
+        }
         c.prepare();
         const ProcessResult result = RunOn(InputPath(), c.wrapper);
         ExpectRunEnd(result, {2, "none", 300, 300, 150, "no"});
-        EXPECT_NE(result.output.find(RejectPath().string()), std::string::npos) << result.output;
-        EXPECT_EQ(std::filesystem::exists(older), !c.olderGoes);
+        EXPECT_NE(result.output.find("Fehler beim Schreiben der Rueckweisungsdatei " +
+                                     RejectPath().string() + ": "),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(std::filesystem::exists(RejectPath()), c.older == Older::Stays);
+        // No half-written temporary file is left beside it.
+        for (const auto& entry :
+             std::filesystem::directory_iterator(RejectPath().parent_path(), ignoreMissing)) {
+            EXPECT_EQ(
+                entry.path().filename().string().rfind(RejectPath().filename().string() + "."),
+                std::string::npos)
+                << entry.path();
+        }
         EXPECT_EQ(RowCount(), 150U);
+        if (std::filesystem::is_directory(rejects)) {
+            std::filesystem::permissions(rejects, std::filesystem::perms::owner_all);
+        }
     }
 }
 
