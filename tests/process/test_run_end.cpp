@@ -400,16 +400,20 @@ TEST_F(RunEnd, TwoFilesInOneFolderStoppedTogetherKeepTheirOwnRejectFiles) {
         run->Signal(SIGTERM);
     }
     hold.Release();
-    std::vector<int> rows = NumbersInTable(m_db);
+    for (const auto& run : runs) {
+        ASSERT_NE(run->WaitFor(kHangLimit), nullptr) << "a run did not stop";
+    }
+    // The statements that waited went through before the runs ended.
+    const std::vector<int> rows = NumbersInTable(m_db);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string name = i == 0 ? "a" : "b";
         SCOPED_TRACE(name);
         const ProcessResult* result = runs[i]->WaitFor(kHangLimit);
-        ASSERT_NE(result, nullptr) << "the run did not stop";
         EXPECT_EQ(result->exitCode, 4) << result->output;
         EXPECT_EQ(result->output.find("No such file or directory"), std::string::npos)
             << result->output;
         EXPECT_EQ(result->errorOutput, "");
+        testing::ParseCountsLine(result->counts);
         const auto report = testing::ReadCompleteReport(m_dir.Path() / (name + ".report"));
         EXPECT_EQ(report.at("stop_reason"), "interrupted");
         EXPECT_EQ(report.at("reject_file_ok"), "yes");
@@ -427,7 +431,6 @@ TEST_F(RunEnd, TwoFilesInOneFolderStoppedTogetherKeepTheirOwnRejectFiles) {
         EXPECT_EQ(rejected, expected);
         EXPECT_EQ(std::stoul(report.at("statements")), 40 - rejected.size());
     }
-    rows = NumbersInTable(m_db);
     EXPECT_EQ(rows.size() + Rejected("a.txt").size() + Rejected("b.txt").size(), 80U);
 }
 
