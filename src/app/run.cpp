@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -20,6 +21,7 @@
 #include "common/console_texts.h"
 #include "common/sql_dialect.h"
 #include "common/text_encoding.h"
+#include "platform/file.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "settings/connection_settings.h"
@@ -37,6 +39,12 @@ constexpr int kExpectedArgCount = 4;  // the program and three arguments
 // Argument i of the command line, or empty text when it was not given.
 std::string Argument(int argc, const char* const argv[], int i) {
     return i < argc && argv[i] != nullptr ? argv[i] : "";
+}
+
+// Whether a file is at path; one that is there but cannot be read counts as there.
+bool FileIsThere(const std::string& path) {
+    errno = 0;
+    return platform::OpenForBinaryReading(path) != nullptr || errno != ENOENT;
 }
 
 // Writes the report, when the command line asked for one; the exit code stays.
@@ -169,7 +177,10 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
     try {
         return end.Finish(std::move(facts));
     } catch (const std::exception& error) {
+        // Such as running out of memory while ending the run: the report must not say that
+        // nothing stopped it.
         PrintUnexpectedError(console, error.what());
+        state.Report.Stop = StopReason::UnexpectedError;
         return anythingSent ? kExitRunStopped : kExitRunFailed;
     }
 }
@@ -229,7 +240,9 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
         return EndWithoutRecords(state, console, kExitRunFailed, EarlyEnd::InputUnreadable);
     }
     if (!input) {
-        // No bookings file: the terminal may have had nothing to write that night.
+        // No bookings file: the terminal may have had nothing to write that night. No reject
+        // file is written or removed; the report tells whether one of an earlier run is there.
+        state.Report.RejectFileMatches = !rejectPath || !FileIsThere(*rejectPath);
         return EndWithoutRecords(state, console, kExitSuccess, EarlyEnd::None);
     }
     return TransferFile(state, console, *input, std::move(rejectPath));

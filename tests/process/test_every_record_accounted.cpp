@@ -12,38 +12,33 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/accounting.h"
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
+#include "support/table_hold.h"
 
 namespace zubk {
 namespace {
 
 using testing::BackgroundProcess;
 using testing::CountOccurrences;
+using testing::ImportTest;
+using testing::kHangLimit;
 using testing::NumberedRecord;
-using testing::NumbersInRecords;
-using testing::NumbersInTable;
 using testing::OptionalSetting;
 using testing::ProcessResult;
 using testing::ReadWhole;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::TestDatabase;
+using testing::TableHold;
+using testing::WaitWhileRunning;
 
 constexpr std::string_view kMessageStart = "Exception bei Datenbank Open\n";
 constexpr std::string_view kRejectFileName = "rejects.txt";
-// A program that should end at once but has not after this long hangs.
-constexpr std::chrono::seconds kHangLimit{120};
 
 // Record i with its reader number (columns 16-17) or its date (columns 1-6) replaced.
 std::string WithReaderNumber(int i, std::string_view les) {
@@ -81,131 +76,12 @@ void ExpectWholeMessages(const std::string& output, std::size_t reported) {
     EXPECT_EQ(CountOccurrences(output, " nicht uebernommen\n\n"), reported);
 }
 
-// Waits, while the run goes on, until condition holds; false when the run ended first or the
-// condition took longer than a run could.
-bool WaitWhileRunning(BackgroundProcess& run, const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        if (!run.Running()) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-// Keeps the target table locked from a connection of its own, so that a run stops inside its
-// next statement until the hold is let go: the test then knows where the run is.
-class TableHold {
-public:
-    TableHold(const TestDatabase& db, const std::filesystem::path& outputFolder) : m_db(db) {
-        std::filesystem::create_directories(outputFolder);
-        m_client.emplace("/usr/bin/mariadb",
-                         std::vector<std::string>{"--no-defaults", "-S",
-                                                  db.StateValue("ZUBK_TESTDB_SOCKET"), "-u", "root",
-                                                  "qxsystem", "-e", std::string(kHoldingStatement)},
-                         outputFolder.string(), std::map<std::string, std::string>{}, outputFolder);
-        EXPECT_TRUE(WaitWhileRunning(*m_client, [this] { return !HoldingConnections().empty(); }))
-            << "the table was not locked";
-    }
-    ~TableHold() { Release(); }
-    TableHold(const TableHold&) = delete;
-    TableHold& operator=(const TableHold&) = delete;
-
-    void Release() {
-        for (const std::string& id : HoldingConnections()) {
-            m_db.Execute("KILL " + id);
-        }
-        m_client.reset();
-    }
-
-    // Whether a connection of the tool waits for the table.
-    bool ToolWaits() const {
-        return m_db.Query("SELECT COUNT(*) FROM information_schema.processlist WHERE user = '" +
-                          m_db.User() + "' AND state LIKE 'Waiting for table%'")
-                   .at(0) != "0";
-    }
-
-private:
-    static constexpr std::string_view kHoldingStatement =
-        "LOCK TABLES qxs402zpk WRITE; DO SLEEP(600)";
-
-    std::vector<std::string> HoldingConnections() const {
-        return m_db.Query(
-            "SELECT id FROM information_schema.processlist WHERE info LIKE 'DO SLEEP(600)%'");
-    }
-
-    const TestDatabase& m_db;
-    std::optional<BackgroundProcess> m_client;
-};
-
-class EveryRecordAccounted : public ::testing::Test {
+class EveryRecordAccounted : public ImportTest {
 protected:
     void SetUp() override {
-        m_db.ResetTables();
+        ImportTest::SetUp();
         WriteSettings(kRejectFileName);
     }
-
-    void WriteSettings(std::string_view rejectFile) const {
-        m_dir.Write("in/VEXLO00P.TXT", m_db.ParameterFileFor("zubk_oracle", "ORACLE") +
-                                           OptionalSetting(5, "REJECT_FILE", rejectFile));
-    }
-
-    std::string InputPath(std::string_view name = "bookings.txt") const {
-        return (m_dir.Path() / "in" / std::string(name)).string();
-    }
-
-    // Every input file has a reject file of its own: its name in front of REJECT_FILE's.
-    std::filesystem::path RejectPath(std::string_view input = "bookings.txt") const {
-        return m_dir.Path() / "in" / (std::string(input) + "." + std::string(kRejectFileName));
-    }
-
-    ProcessResult Import(std::string_view bookings, std::string_view name = "bookings.txt") {
-        m_dir.Write("in/" + std::string(name), bookings);
-        return RunOn(InputPath(name));
-    }
-
-    ProcessResult RunOn(const std::string& input) const {
-        return RunProcess(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", input}, m_dir.Path().string(),
-                          m_db.ToolEnvironment());
-    }
-
-    std::unique_ptr<BackgroundProcess> StartImport(std::string_view bookings,
-                                                   std::string_view outputName = "run") {
-        m_dir.Write("in/bookings.txt", bookings);
-        const auto outputFolder = m_dir.Path() / std::string(outputName);
-        std::filesystem::create_directories(outputFolder);
-        return std::make_unique<BackgroundProcess>(
-            ZUBK_BINARY, std::vector<std::string>{"VEXLO62P", "ZutCtrl", InputPath()},
-            m_dir.Path().string(), m_db.ToolEnvironment(), outputFolder);
-    }
-
-    std::string Summary(std::size_t statements, std::string_view name = "bookings.txt") const {
-        return std::to_string(statements) + " Saetze kopiert aus Datei " + InputPath(name) + " \n";
-    }
-
-    std::size_t RowCount() const {
-        return std::stoul(m_db.Query("SELECT COUNT(*) FROM qxs402zpk").at(0));
-    }
-
-    // The record numbers in the reject file, which holds 33-byte records without line ends;
-    // none when there is no reject file.
-    std::vector<int> Rejected() const {
-        return std::filesystem::exists(RejectPath()) ? NumbersInRecords(ReadWhole(RejectPath()))
-                                                     : std::vector<int>{};
-    }
-
-    // Every record is a row or in the reject file, never both.
-    void ExpectEveryRecordAccountedFor(std::size_t total) const {
-        testing::ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(),
-                                               static_cast<int>(total), 0);
-    }
-
-    TestDatabase m_db;
-    TempDir m_dir;
 };
 
 TEST_F(EveryRecordAccounted, LineEndsBetweenRecordsImportAsTheRecordsWithout) {
