@@ -66,11 +66,12 @@ std::string WriteRecords(const std::string& path, std::span<const InputRecord> r
 // counts as removed, also where the folder cannot be written to.
 bool RemoveIfThere(const std::string& path) {
     errno = 0;
-    if (platform::RemoveFile(path) || errno == ENOENT) {
+    // ENOTDIR: a part of the path is no folder, so no file can be there either.
+    if (platform::RemoveFile(path) || errno == ENOENT || errno == ENOTDIR) {
         return true;
     }
     const int error = errno;
-    if (!platform::OpenForBinaryReading(path) && errno == ENOENT) {
+    if (!platform::OpenForBinaryReading(path) && (errno == ENOENT || errno == ENOTDIR)) {
         return true;
     }
     errno = error;
