@@ -70,6 +70,9 @@ mkdir "%WORK%" 2>nul
 if not exist "%WORK%\" goto no_work
 set "REPORT=%WORK%\report.txt"
 
+rem The file as the job found it: one that changed after zubkimport read it (bookings appended
+rem between its last read and the archive move) is not archived either.
+call :file_state FOUND
 >>"%LOG%" echo ==== %DATE% %TIME% zubkimport --report %REPORT% %SECTION% %TERMINAL% %INBOX%\%INPUT%
 "%ZUBK_PROGRAM%" --report "%REPORT%" %SECTION% %TERMINAL% "%INBOX%\%INPUT%" >>"%LOG%" 2>&1
 set "STATUS=%ERRORLEVEL%"
@@ -123,6 +126,11 @@ call :problem "%ZR_refused% records refused by the database, the second night in
 
 :decide
 if not defined REPORT_OK goto not_archived
+call :file_state NOW
+if "%NOW%"=="%FOUND%" goto still_as_found
+set "ZR_input_changed=yes"
+call :problem "%INPUT% changed during or after the run: it is not archived, so that what was added is not lost"
+:still_as_found
 if not "%STATUS%"=="0" goto not_archived
 if not "%ZR_input_changed%"=="no" goto not_archived
 del "%INPUT%.refused" 2>nul
@@ -213,6 +221,12 @@ if /i not "%ZR_input_file%"=="%INBOX%\%INPUT%" exit /b 0
 set "REPORT_PROBLEM=its report says exit code %ZR_exit_code%"
 if not "%ZR_exit_code%"=="%STATUS%" exit /b 0
 set "REPORT_OK=1"
+exit /b 0
+
+rem :file_state NAME sets NAME to the input file's size and time of change, or to "none".
+:file_state
+set "%1=none"
+if exist "%INPUT%" for %%F in ("%INPUT%") do set "%1=%%~zF %%~tF"
 exit /b 0
 
 rem :is_count NAME succeeds when the variable NAME holds digits only.

@@ -413,6 +413,24 @@ case_growing_file() {
     done
     expect "skip_existing=yes: left for the next run" test ! -e "$work/growing-yes/in/bookings.txt.held"
     expect "skip_existing=no: held" test -e "$work/growing-no/in/bookings.txt.held"
+
+    # Appended after zubkimport read the file (its report says unchanged, exit code 0): the job
+    # sees that the file is not the one it started with, and does not archive it.
+    for mode in yes no; do
+        folder=$work/appended-after-read-$mode
+        bookings=$(bookings_file "$folder")
+        input=$folder/in/bookings.txt
+        stub_job "$folder" STUB_SKIP_EXISTING=$mode STUB_APPEND="$appended"
+        expect "appended after the read, skip_existing=$mode: the job ends with 0" same "$status" 0
+        expect "appended after the read, skip_existing=$mode: nothing archived" \
+            test ! -e "$folder/archive"
+        expect "appended after the read, skip_existing=$mode: the input keeps it all" \
+            same "$(cat "$input")" "$bookings$appended"
+        expect "appended after the read, skip_existing=$mode: an alert" \
+            matches "$(alerts_of "$folder")" 'changed during or after the run: it is not archived'
+    done
+    expect "appended after the read, skip_existing=no: held" \
+        test -e "$work/appended-after-read-no/in/bookings.txt.held"
 }
 
 # A program that is not there: a clear alert and exit code 3, nothing held.
