@@ -79,7 +79,9 @@ set "STATUS=%ERRORLEVEL%"
 
 rem The report's key=value lines become ZR_key; nothing of it is run as a command.
 for %%k in (exit_code input_file records statements refused malformed not_attempted in_doubt skip_existing reject_file reject_records reject_file_ok input_changed stop_reason) do set "ZR_%%k="
-if exist "%REPORT%" for /f "usebackq tokens=1,* delims==" %%a in ("%REPORT%") do set "ZR_%%a=%%b"
+set "REPORT_FOUND="
+if exist "%REPORT%" set "REPORT_FOUND=1"
+if defined REPORT_FOUND for /f "usebackq tokens=1,* delims==" %%a in ("%REPORT%") do set "ZR_%%a=%%b"
 rd /s /q "%WORK%" 2>nul
 
 rem The date and time for archived names, the same on every system locale; where PowerShell
@@ -202,13 +204,15 @@ rem the exit code; REPORT_PROBLEM says what is wrong otherwise.
 :check_report
 set "REPORT_OK="
 set "REPORT_PROBLEM=it wrote no report (it crashed, was ended, or is a version without --report)"
-if not exist "%REPORT%" exit /b 0
+if not defined REPORT_FOUND exit /b 0
 set "REPORT_PROBLEM=its report is incomplete"
 for %%v in (exit_code records statements refused malformed not_attempted in_doubt reject_records) do (
-    call :is_count ZR_%%v || exit /b 0
+    call :is_count ZR_%%v
+    if errorlevel 1 exit /b 0
 )
 for %%v in (skip_existing input_changed reject_file_ok) do (
-    call :is_yes_no ZR_%%v || exit /b 0
+    call :is_yes_no ZR_%%v
+    if errorlevel 1 exit /b 0
 )
 set "REASON_KNOWN="
 for %%r in (none interrupted login_refused not_set_up server_unreachable too_many_failures no_answer unexpected_error input_unreadable settings arguments) do (
@@ -229,19 +233,20 @@ set "%1=none"
 if exist "%INPUT%" for %%F in ("%INPUT%") do set "%1=%%~zF %%~tF"
 exit /b 0
 
-rem :is_count NAME succeeds when the variable NAME holds digits only.
+rem :is_count NAME succeeds when the variable NAME holds digits only. Each digit is taken out
+rem in turn, as long as anything is left ("%%X:5=%%" of an empty X would give "5=").
 :is_count
-setlocal EnableDelayedExpansion
-set "VALUE=!%1!"
+call set "VALUE=%%%1%%"
 if not defined VALUE exit /b 1
-for /f "delims=0123456789" %%x in ("!VALUE!") do exit /b 1
+for %%d in (0 1 2 3 4 5 6 7 8 9) do if defined VALUE call set "VALUE=%%VALUE:%%d=%%"
+if defined VALUE exit /b 1
 exit /b 0
 
 rem :is_yes_no NAME succeeds when the variable NAME holds yes or no.
 :is_yes_no
-setlocal EnableDelayedExpansion
-if "!%1!"=="yes" exit /b 0
-if "!%1!"=="no" exit /b 0
+call set "VALUE=%%%1%%"
+if "%VALUE%"=="yes" exit /b 0
+if "%VALUE%"=="no" exit /b 0
 exit /b 1
 
 rem :problem "text" adds one more reason why a person must look at this run.
