@@ -169,7 +169,9 @@ goto finish
 
 :hold_input
 if defined REPORT_OK call :problem "not every record was imported (%SUMMARY%)"
-call :hold "not every record was imported, or the outcome is unknown"
+set "HOLD_REASON=the outcome of the run is unknown"
+if defined REPORT_OK set "HOLD_REASON=not every record was imported"
+call :hold "%HOLD_REASON%"
 if errorlevel 1 goto hold_failed
 call :problem "%INPUT% is held: what to do is in %INBOX%\%INPUT%.held (look up the records in doubt first)"
 goto finish
