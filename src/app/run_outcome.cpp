@@ -66,7 +66,8 @@ RunOutcome DecideRunEnd(const RunEndFacts& facts) {
     }
     switch (facts.RejectFile) {
         case RejectFileResult::NotConfigured:
-            outcome.RejectFileMatches = RecordsToReject(ledger, facts.Records).empty();
+            // There is no reject file that a job could take for this run's.
+            outcome.RejectFileMatches = true;
             break;
         case RejectFileResult::Written:
         case RejectFileResult::NothingToReject:

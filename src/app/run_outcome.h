@@ -46,7 +46,7 @@ struct RunOutcome {
     std::int32_t StatementsSent = 0;
     BookingCounts Counts;
     // The reject file holds exactly this run's records not imported, or is gone when there are
-    // none.
+    // none; without REJECT_FILE, there is none to be mistaken for this run's.
     bool RejectFileMatches = false;
 
     friend bool operator==(const RunOutcome&, const RunOutcome&) = default;

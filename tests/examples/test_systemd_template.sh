@@ -124,12 +124,11 @@ case_run() {
     sed "s|/srv/zubk|$work/srv/zubk|g; s|^#ZUBK_JOB_OPTIONS=.*|ZUBK_JOB_OPTIONS=-t Pforte  -s VEXLO99P|" \
         "$settings" >"$work/etc/nightly.conf"
     cp "$examples/zubkimport-job" "$work/bin/"
-    cat >"$work/bin/zubkimport" <<END_OF_STAND_IN
-#!/bin/sh
-printf '%s\n' "\$@" >"$work/arguments"
-exit 0
-END_OF_STAND_IN
+    # The stand-in that the job's own tests use: it writes the report of a clean run and
+    # notes the arguments it got (without --report).
+    cp "$(dirname "$0")/stub-zubkimport" "$work/bin/zubkimport"
     chmod +x "$work/bin/zubkimport"
+    export STUB_CALLS=$work/arguments
     printf '%s\r\n' "1;MAIN;" "1;LOGIN;zubk" >"$work/srv/zubk/in/VEXLO00P.TXT"
     printf '%s' "010126083000001011211234567890123" >"$work/srv/zubk/in/zutctrl.vexlo62p.txt"
 
@@ -140,7 +139,7 @@ END_OF_STAND_IN
     expect "the job runs and ends with the program's exit code 0" same "$status" 0
     expect "zubkimport got the section and terminal of ZUBK_JOB_OPTIONS and ZUBK_INPUT" \
         same "$(cat "$work/arguments" 2>/dev/null)" \
-        "$(printf '%s\n' VEXLO99P Pforte "$work/srv/zubk/in/zutctrl.vexlo62p.txt")"
+        "VEXLO99P Pforte $work/srv/zubk/in/zutctrl.vexlo62p.txt"
     expect "the bookings file left its folder" test ! -e "$work/srv/zubk/in/zutctrl.vexlo62p.txt"
     local archived
     archived=$(find "$work/srv/zubk/archive" -name 'zutctrl.vexlo62p.txt.*' 2>/dev/null | wc -l)
