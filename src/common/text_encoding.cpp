@@ -154,17 +154,37 @@ bool IsValidUtf8(std::string_view text) {
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
-    out.reserve(utf8.size());
-    ForEachCharacter(utf8, [&](char32_t c) {
+    Utf8ToUtf16(utf8, out);
+    return out;
+}
+
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
+    // A character never takes more UTF-16 units than UTF-8 bytes (an invalid byte takes one of
+    // each), so the text fits into as many units as it has bytes.
+    out.resize(utf8.size());
+    char16_t* next = out.data();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            *next++ = lead;
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        if (!DecodeUtf8(utf8, i, c)) {
+            c = Cp1252Character(lead);
+            ++i;
+        }
         if (c >= 0x10000) {
             c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            *next++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *next++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out += static_cast<char16_t>(c);
+            *next++ = static_cast<char16_t>(c);
         }
-    });
-    return out;
+    }
+    out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {

@@ -29,6 +29,9 @@ bool IsValidUtf8(std::string_view text);
 
 // UTF-8 as UTF-16 code units; invalid bytes are taken as code page 1252 bytes.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// The same into out, replacing what it held but keeping its capacity: converting text after
+// text into one string allocates only for a text longer than any before.
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out);
 
 // UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);

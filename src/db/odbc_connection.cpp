@@ -179,13 +179,16 @@ OdbcConnection::~OdbcConnection() {
 }
 
 std::int64_t OdbcConnection::ExecuteDirect(std::string_view sql) {
-    std::vector<SQLWCHAR> text = WideText(sql);
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max())) {
+    // One statement per record: the last one's buffer is reused, not allocated anew.
+    Utf8ToUtf16(sql, m_utf16);
+    if (m_utf16.size() >= static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max())) {
         throw EDatabaseError(FailureKind::Rejected, "Anweisung ist zu lang", {});
     }
     const SQLHSTMT statement = m_statement.Get();
-    const SQLRETURN result =
-        SQLExecDirectW(statement, text.data(), static_cast<SQLINTEGER>(text.size() - 1));
+    // SQLWCHAR is a 16-bit type of its own on every platform (see the static_assert); the
+    // driver only reads the units.
+    const SQLRETURN result = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(m_utf16.data()),
+                                            static_cast<SQLINTEGER>(m_utf16.size()));
     if (!Succeeded(result)) {
         std::vector<DiagnosticRecord> records = ReadDiagnostics(SQL_HANDLE_STMT, statement);
         SQLFreeStmt(statement, SQL_CLOSE);

@@ -62,6 +62,8 @@ private:
     OdbcHandle m_environment;
     OdbcHandle m_connection;
     OdbcHandle m_statement;
+    // The last statement's text as UTF-16, kept so that its capacity serves the next one.
+    std::u16string m_utf16;
 };
 
 }  // namespace zubk
