@@ -21,8 +21,4 @@ namespace zubk {
 void BuildInsertStatement(std::string_view record, std::string_view terminalName,
                           SqlDialect dialect, bool skipExisting, std::string& statement);
 
-// The same for a DB_SYSTEM value; empty text when it names no dialect.
-std::string BuildInsertStatement(std::string_view record, std::string_view terminalName,
-                                 std::string_view dbSystem, bool skipExisting = false);
-
 }  // namespace zubk

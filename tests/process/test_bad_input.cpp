@@ -16,6 +16,7 @@
 #include "support/expected_refusal.h"
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "support/statement_text.h"
 #include "support/string_console.h"
 #include "support/temp_dir.h"
 #include "transfer/booking_record.h"

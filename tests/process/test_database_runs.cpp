@@ -5,6 +5,7 @@
 
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "support/statement_text.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "transfer/statement_builder.h"

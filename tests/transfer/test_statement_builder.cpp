@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/statement_text.h"
+
 namespace zubk {
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/statement_text.h"
 #include "support/string_console.h"
 #include "transfer/statement_builder.h"
 
