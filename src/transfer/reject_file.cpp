@@ -6,8 +6,8 @@
 
 #include "platform/file.h"
 #include "platform/replace_file.h"
-#include "platform/temporary_file.h"
 #include "platform/system_error.h"
+#include "platform/temporary_file.h"
 
 namespace zubk {
 

@@ -69,8 +69,8 @@ private:
         }
         for (int sends = 0;;) {
             std::string statement;
-            BuildInsertStatement(record.Bytes, m_terminalName, m_dialect,
-                                 m_policy.SkipExisting, statement);
+            BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, m_policy.SkipExisting,
+                                 statement);
             ExecutionResult result = m_services.Executor.Execute(std::move(statement));
             if (result.Sent) {
                 ++m_ledger.RecordCount;
