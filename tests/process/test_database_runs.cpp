@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/expected_texts.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 #include "support/statement_text.h"
@@ -15,6 +16,7 @@ namespace {
 
 using testing::BookingRecordText;
 using testing::CountOccurrences;
+using testing::ExpectedCountsLine;
 using testing::Hex;
 using testing::ProcessResult;
 using testing::RunProcess;
@@ -57,6 +59,9 @@ TEST_F(DatabaseRun, OracleStatementsInsertOneRowPerCodeFound) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
     // The code without a row is counted and silent; two identical rows insert one.
     EXPECT_EQ(result.output, "3 Saetze kopiert aus Datei " + InputName() + " \n");
+    // The counts tell it apart: two inserted, one that inserted nothing.
+    EXPECT_EQ(result.counts,
+              ExpectedCountsLine({.Records = 3, .Inserted = 2, .Rows = 2, .InsertedNothing = 1}));
     EXPECT_EQ(m_db.ImportedRows(),
               (std::vector<std::string>{
                   "ZutCtrl\t1\t2005-12-31 00:00:00\t" + FirstOfThisMonth("23:59:59") +

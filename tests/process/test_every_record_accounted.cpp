@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/accounting.h"
+#include "support/expected_texts.h"
 #include "support/fixtures.h"
 #include "support/import_test.h"
 #include "support/process.h"
@@ -127,6 +128,9 @@ TEST_F(EveryRecordAccounted, BadRecordsGoToTheRejectFileWhichImportsTheRestOnceM
     records[3] = badReader;
     records[5] = shortRecord;
     const ProcessResult first = Import(Joined(records));
+    EXPECT_EQ(first.counts,
+              testing::ExpectedCountsLine(
+                  {.Records = 6, .Inserted = 3, .Rows = 3, .Refused = 2, .Malformed = 1}));
     EXPECT_EQ(first.exitCode, 2);
     EXPECT_EQ(CountOccurrences(first.output, "SQLSTATE 22008"), 1U) << first.output;
     EXPECT_EQ(CountOccurrences(first.output, "(1366)"), 1U) << first.output;
