@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/run_report.h"
 #include "common/exit_codes.h"
 #include "support/string_console.h"
@@ -225,15 +227,23 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
     report.StatementsSent = 6;
     report.Counts = BookingCounts{10, 4, 5, 1, 0, 0, 4, 1};
     report.SkipExisting = true;
-    report.RejectFile = "/srv/in/a.txt.rej";
+    report.RejectFile = "in/a.txt.rej";
     report.RejectRecords = 5;
     report.RejectFileMatches = true;
     report.InputChanged = true;
     report.Stop = StopReason::NoAnswer;
-    EXPECT_EQ(FormatRunReport(report),
+    std::string formatted = FormatRunReport(report);
+    // The reject file is named with its full path, as this platform writes it.
+    const std::size_t from = formatted.find("reject_file=") + std::string("reject_file=").size();
+    const std::size_t to = formatted.find('\n', from);
+    const std::string rejectFile = formatted.substr(from, to - from);
+    EXPECT_TRUE(std::filesystem::path(rejectFile).is_absolute()) << rejectFile;
+    EXPECT_EQ(rejectFile.substr(rejectFile.size() - std::string("a.txt.rej").size()), "a.txt.rej");
+    formatted.replace(from, to - from, "FULL");
+    EXPECT_EQ(formatted,
               "exit_code=4\ninput_file=in/a.txt\nrecords=10\nstatements=6\nrows_inserted=5\n"
               "inserted=4\ninserted_nothing=1\nrefused=0\nmalformed=0\nnot_attempted=4\n"
-              "in_doubt=1\nskip_existing=yes\nreject_file=/srv/in/a.txt.rej\n"
+              "in_doubt=1\nskip_existing=yes\nreject_file=FULL\n"
               "reject_records=5\nreject_file_ok=yes\ninput_changed=yes\nstop_reason=no_answer\n");
     report.Early = EarlyEnd::Settings;
     report.RejectFile.clear();

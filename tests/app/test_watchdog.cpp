@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <latch>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -175,29 +174,59 @@ struct NoAnswerSeen {
 
 // A cancel that counts its calls and, when asked, does not come back until released, as a
 // driver's cancel that hangs.
+// One thread tells another that something has happened. (Not std::latch: see Canceller.)
+class Signal {
+public:
+    void Raise() {
+        const std::lock_guard lock(m_mutex);
+        m_raised = true;
+        m_changed.notify_all();
+    }
+    void Await() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_raised; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_raised = false;
+};
+
 class Canceller {
 public:
     explicit Canceller(bool hangs = false) : m_hangs(hangs) {}
 
     std::function<void()> Function() {
         return [this] {
+            std::unique_lock lock(m_mutex);
             ++m_calls;
-            m_started.count_down();
+            m_changed.notify_all();
             if (m_hangs) {
-                m_release.wait();
+                m_changed.wait(lock, [this] { return m_released; });
             }
         };
     }
 
     int Calls() const { return m_calls.load(); }
-    void AwaitStart() { m_started.wait(); }
-    void Release() { m_release.count_down(); }
+    void AwaitStart() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_calls.load() > 0; });
+    }
+    void Release() {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
 
 private:
+    // A mutex and a condition variable rather than std::latch: the latch's wait has been seen
+    // to miss its count under wine, where the Windows build's tests run.
     bool m_hangs;
     std::atomic<int> m_calls{0};
-    std::latch m_started{1};
-    std::latch m_release{1};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
 };
 
 class WatchdogOnScriptedTime : public ::testing::Test {
@@ -292,22 +321,22 @@ TEST_F(WatchdogOnScriptedTime, AGuardsEndThatMeetsTheDecisionToCancelWaitsForThe
             canceller.Function()();
             endedWhileCancelRan = guardEnded.load();
         };
-        std::latch watching{1};
-        std::latch endNow{1};
+        Signal watching;
+        Signal endNow;
         std::thread call([&] {
             {
                 const Watchdog::Guard guard = m_watchdog.Watch(60s, cancel, WatchedCall::Statement);
-                watching.count_down();
-                endNow.wait();
+                watching.Raise();
+                endNow.Await();
             }
             guardEnded = true;
         });
-        watching.wait();
+        watching.Await();
         m_clock.AwaitWaitForACall();
         m_clock.HoldNextReading();
         m_clock.AdvanceWithoutWaiting(61s);
         m_clock.AwaitHeld();
-        endNow.count_down();
+        endNow.Raise();
         m_clock.Release();
         canceller.AwaitStart();
         canceller.Release();
