@@ -285,6 +285,11 @@ std::string RecordInDoubtLine(std::size_t number, std::uint64_t offset) {
            " vielleicht doch uebernommen: die Verbindung brach waehrend der Anweisung ab\n";
 }
 
+std::string RecordCommitInDoubtLine(std::size_t number, std::uint64_t offset) {
+    return RecordName(number, offset) +
+           " vielleicht doch uebernommen: die Verbindung brach ab, als das COMMIT unterwegs war\n";
+}
+
 std::string RecordTimedOutLine(std::size_t number, std::uint64_t offset) {
     return RecordName(number, offset) +
            " vielleicht doch uebernommen: die Anweisung wurde nach ihrem Zeitlimit abgebrochen\n";
