@@ -55,8 +55,8 @@ BlockResult BlockFailure(BlockOutcome outcome, const EDatabaseError& error,
 
 BlockResult DataModuleExecutor::ExecuteBlock(std::string_view block, std::size_t statementCount) {
     TDatabase& database = m_dm1.KESTRAVON;
-    if (!database.Connected()) {
-        return BlockResult{BlockOutcome::NotConnected, {}, std::nullopt};
+    if (auto failure = Open(WatchedCall::OpeningForStatement)) {
+        return BlockResult{BlockOutcome::NotConnected, {}, std::move(failure)};
     }
     // The block may take as long as its statements one at a time would.
     const std::chrono::seconds limit =

@@ -28,7 +28,7 @@ struct ExecutionResult {
 // What became of a block of statements (see BuildStatementBlock), run in one transaction.
 enum class BlockOutcome {
     Committed,         // every statement succeeded and the COMMIT went through
-    NotConnected,      // not sent: the connection is not open (one statement at a time opens it)
+    NotConnected,      // not sent: the connection could not be opened (Failure says why)
     StatementFailed,   // at least one statement failed; all of them were rolled back
     Refused,           // the server refused the block as a whole, or its answer made no sense;
                        // rolled back. Blocks are not worth trying again in this run.
@@ -50,8 +50,8 @@ public:
     // Opens the connection unless it is open, then executes one statement that returns no rows.
     virtual ExecutionResult Execute(std::string statement) = 0;
 
-    // Executes a block of statementCount statements in one transaction on the open connection
-    // (automatic commit off, COMMIT after the block when every statement succeeded, automatic
+    // Opens the connection unless it is open, then executes a block of statementCount
+    // statements in one transaction (automatic commit off, COMMIT after the block when every statement succeeded, automatic
     // commit on again), with a time limit of statementCount statements. Whatever fails before
     // the COMMIT is rolled back, or the connection is dropped, so that nothing of the block
     // stays and the next statement finds the connection in automatic commit or closed.

@@ -107,9 +107,16 @@ private:
                 m_blocksRefused = true;
                 break;
             case BlockOutcome::NotConnected:
-                // The first record alone opens the connection, with the usual messages; blocks
-                // go on after it.
+                // The connection could not be opened: the first record goes on as one whose
+                // own statement found it so, with the same messages, waiting and stopping;
+                // blocks go on after it.
                 m_oneByOneUntil = first + 1;
+                if (result.Failure) {
+                    StatementFailure failure = *result.Failure;
+                    failure.StatementText = m_statements.front() + "\n";
+                    return HandleRecord(m_records[first],
+                                        ExecutionResult{false, 0, std::move(failure)});
+                }
                 return true;
             case BlockOutcome::StatementFailed:
             case BlockOutcome::LostBeforeCommit:
@@ -149,7 +156,10 @@ private:
     }
 
     // Handles one record and moves on to the next; false when the run stops here.
-    bool HandleRecord(const InputRecord& record) {
+    // firstResult: what became of the record's first attempt when a block made it (its
+    // connection could not be opened), instead of executing its statement.
+    bool HandleRecord(const InputRecord& record,
+                      std::optional<ExecutionResult> firstResult = std::nullopt) {
         if (const auto reason = WhyMalformed(record.Bytes)) {
             ClearProgress();
             PrintMalformedRecord(m_services.Output, record.Number, record.Offset, *reason);
@@ -157,10 +167,16 @@ private:
             return true;
         }
         for (int sends = 0;;) {
-            std::string statement;
-            BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, m_policy.SkipExisting,
-                                 statement);
-            ExecutionResult result = m_services.Executor.Execute(std::move(statement));
+            ExecutionResult result;
+            if (firstResult) {
+                result = std::move(*firstResult);
+                firstResult.reset();
+            } else {
+                std::string statement;
+                BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, m_policy.SkipExisting,
+                                     statement);
+                result = m_services.Executor.Execute(std::move(statement));
+            }
             if (result.Sent) {
                 ++m_ledger.RecordCount;
                 ++sends;

@@ -56,7 +56,10 @@ public:
                     rowAnswers.pop_front();
                 }
             }
-        } else if (result.Outcome != BlockOutcome::NotConnected) {
+        } else if (result.Outcome == BlockOutcome::NotConnected) {
+            result.Failure =
+                StatementFailure{blockOpenFailure, std::string(block), "SQLSTATE XX000 (1): nein"};
+        } else {
             result.Failure = StatementFailure{result.Outcome == BlockOutcome::TimedOut
                                                   ? FailureKind::TimedOut
                                                   : FailureKind::ConnectionLost,
@@ -73,6 +76,7 @@ public:
     std::deque<std::optional<FailureKind>> reconnectAnswers;
     std::deque<std::int64_t> rowAnswers;
     std::deque<BlockOutcome> blockAnswers;
+    FailureKind blockOpenFailure = FailureKind::Unreachable;  // when NotConnected
     std::vector<std::string> blocks;
     std::vector<std::string> statements;
     std::vector<std::string> calls;
@@ -613,12 +617,34 @@ TEST_F(BatchLoopTest, ARefusedBlockFormMeansOneAtATimeForTheRestOfTheRun) {
     EXPECT_EQ(ledger.Imported(), 7U);
 }
 
-TEST_F(BatchLoopTest, WithoutAConnectionTheFirstRecordOpensItAlone) {
-    AddRecords(4);
-    executor.blockAnswers = {BlockOutcome::NotConnected};
-    Run(Batches(3));
-    EXPECT_EQ(executor.calls, (std::vector<std::string>{"block 3", "execute", "block 3"}));
-    EXPECT_EQ(ledger.RecordCount, 4);
+// A connection that the block could not open: the first record goes on as if its own
+// statement had found it so, with the same messages and the same stop as one at a time.
+TEST_F(BatchLoopTest, AConnectionThatABlockCannotOpenIsHandledAsForOneRecord) {
+    for (const FailureKind failure : {FailureKind::Unreachable, FailureKind::LoginRefused}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        StartOver();
+        AddRecords(4);
+        executor.executeAnswers = {failure};
+        Run(Batches(1));
+        const std::string oneAtATime = console.Text();
+        const TransferLedger oneAtATimeLedger = ledger;
+
+        StartOver();
+        AddRecords(4);
+        executor.blockAnswers = {BlockOutcome::NotConnected};
+        executor.blockOpenFailure = failure;
+        Run(Batches(3));
+        EXPECT_EQ(console.Text(), oneAtATime);
+        EXPECT_EQ(ledger.RecordCount, oneAtATimeLedger.RecordCount);
+        EXPECT_EQ(ledger.NextRecord, oneAtATimeLedger.NextRecord);
+        EXPECT_EQ(ledger.Stop, oneAtATimeLedger.Stop);
+        if (failure == FailureKind::Unreachable) {
+            EXPECT_EQ(executor.calls,
+                      (std::vector<std::string>{"block 3", "reconnect", "execute", "block 3"}));
+        } else {
+            EXPECT_EQ(executor.calls, std::vector<std::string>{"block 3"});
+        }
+    }
 }
 
 TEST_F(BatchLoopTest, MalformedRecordsSplitRunsAndKeepTheirPlaceInTheOutput) {
