@@ -76,6 +76,9 @@ BlockResult DataModuleExecutor::ExecuteBlock(std::string_view block, std::size_t
                 return BlockFailure(BlockOutcome::LostBeforeCommit, error, block);
             case FailureKind::TimedOut:
                 return BlockFailure(BlockOutcome::TimedOut, error, block);
+            case FailureKind::RecordRefused:
+                // A record's own values: its statement fails again, alone, with its message.
+                return BlockFailure(BlockOutcome::StatementFailed, error, block);
             default:
                 return BlockFailure(BlockOutcome::Refused, error, block);
         }
@@ -85,14 +88,7 @@ BlockResult DataModuleExecutor::ExecuteBlock(std::string_view block, std::size_t
         AbandonBlock();
         return BlockResult{BlockOutcome::Refused, {}, std::nullopt};
     }
-    BlockResult result{BlockOutcome::Committed, {}, std::nullopt};
-    for (const std::optional<std::int64_t>& statementRows : *rows) {
-        if (!statementRows) {
-            AbandonBlock();
-            return BlockResult{BlockOutcome::StatementFailed, {}, std::nullopt};
-        }
-        result.RowsInserted.push_back(*statementRows);
-    }
+    BlockResult result{BlockOutcome::Committed, std::move(*rows), std::nullopt};
     try {
         const Watchdog::Guard guard =
             m_watchdog.Watch(database.Timeouts.Statement + kStatementWatchdogMargin, nullptr,

@@ -15,11 +15,8 @@ void AppendOracle(std::span<const std::string> statements, std::string& block) {
     block += kAnswerSize;
     block += ") := ''; BEGIN ";
     for (const std::string& statement : statements) {
-        block += "BEGIN ";
         block += statement;
-        block +=
-            "; r := r || SQL%ROWCOUNT || ','; EXCEPTION WHEN OTHERS THEN r := r || 'E,'; "
-            "END; ";
+        block += "; r := r || SQL%ROWCOUNT || ','; ";
     }
     block += "SELECT r; END;";
 }
@@ -29,25 +26,22 @@ void AppendMySql(std::span<const std::string> statements, std::string& block) {
     block += kAnswerSize;
     block += ") DEFAULT ''; ";
     for (const std::string& statement : statements) {
-        block += "BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION SET r = CONCAT(r, 'E,'); ";
         block += statement;
-        block += "; SET r = CONCAT(r, ROW_COUNT(), ','); END; ";
+        block += "; SET r = CONCAT(r, ROW_COUNT(), ','); ";
     }
     block += "SELECT r; END";
 }
 
 // NOCOUNT: the row counts of the statements would come as results of their own before the
-// one row; XACT_ABORT OFF: a failing statement leaves the batch going to its CATCH.
+// one row. XACT_ABORT ON: a failing statement ends the batch with its error, as it ends the
+// other forms; without it, most errors would end only the statement and the batch go on.
 void AppendMsSql(std::span<const std::string> statements, std::string& block) {
-    block += "SET NOCOUNT ON; SET XACT_ABORT OFF; DECLARE @r varchar(";
+    block += "SET NOCOUNT ON; SET XACT_ABORT ON; DECLARE @r varchar(";
     block += kAnswerSize;
     block += ") = ''; ";
     for (const std::string& statement : statements) {
-        block += "BEGIN TRY ";
         block += statement;
-        block +=
-            "; SET @r = @r + CAST(@@ROWCOUNT AS varchar(20)) + ',' END TRY BEGIN CATCH SET "
-            "@r = @r + 'E,' END CATCH; ";
+        block += "; SET @r = @r + CAST(@@ROWCOUNT AS varchar(20)) + ','; ";
     }
     block += "SELECT @r;";
 }
@@ -75,9 +69,9 @@ std::string BuildStatementBlock(std::span<const std::string> statements, SqlDial
     return block;
 }
 
-std::optional<std::vector<std::optional<std::int64_t>>> ReadBlockAnswer(
-    std::string_view answer, std::size_t statementCount) {
-    std::vector<std::optional<std::int64_t>> rows;
+std::optional<std::vector<std::int64_t>> ReadBlockAnswer(std::string_view answer,
+                                                         std::size_t statementCount) {
+    std::vector<std::int64_t> rows;
     while (!answer.empty()) {
         const std::size_t comma = answer.find(',');
         if (comma == std::string_view::npos) {
@@ -85,17 +79,13 @@ std::optional<std::vector<std::optional<std::int64_t>>> ReadBlockAnswer(
         }
         const std::string_view entry = answer.substr(0, comma);
         answer.remove_prefix(comma + 1);
-        if (entry == "E") {
-            rows.emplace_back();
-            continue;
-        }
         std::int64_t value = 0;
         const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), value);
         if (entry.empty() || error != std::errc() || end != entry.data() + entry.size() ||
             value < 0) {
             return std::nullopt;
         }
-        rows.emplace_back(value);
+        rows.push_back(value);
     }
     if (rows.size() != statementCount) {
         return std::nullopt;

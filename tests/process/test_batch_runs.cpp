@@ -20,6 +20,7 @@ namespace zubk {
 namespace {
 
 using testing::BookingRecordText;
+using testing::CountOccurrences;
 using testing::NumberedRecord;
 using testing::OptionalSetting;
 using testing::ProcessResult;
@@ -176,6 +177,39 @@ TEST_P(BatchRun, AConnectionKilledInsideABlockLosesNoBookingAndLeavesNoneInDoubt
     EXPECT_EQ(Report().at("in_doubt"), "0");
     ExpectEveryRecordAccountedFor(50, 0);
     EXPECT_EQ(RowCount(), 50U);
+}
+
+// A block gets the time of all its statements; past it, it is rolled back and its records go one
+// at a time, each with its own time limit and its own message: the output is that of one at a
+// time.
+TEST_P(BatchRun, ABlockPastItsTimeLimitIsReplayedOneAtATime) {
+    std::vector<std::string> records;
+    for (int i = 0; i < 3; ++i) {
+        records.push_back(NumberedRecord(i));
+    }
+    const std::string extra =
+        OptionalSetting(7, "STATEMENT_TIMEOUT", "1") + OptionalSetting(8, "MAX_FAILURES", "0");
+    testing::TableHold hold(m_db, m_dir.Path() / "hold");
+    std::vector<RunTrace> traces;
+    for (const int batchSize : {1, 3}) {
+        std::filesystem::remove(RejectPath());
+        WriteBatchSettings(batchSize, extra);
+        RunTrace trace;
+        trace.Result = Import(Joined(records));
+        trace.RejectFile = ReadWhole(RejectPath());
+        trace.Report = Report();
+        traces.push_back(std::move(trace));
+    }
+    hold.Release();
+    EXPECT_EQ(traces[0].Result.exitCode, 2) << traces[0].Result.output;
+    EXPECT_EQ(CountOccurrences(traces[0].Result.output, "nach ihrem Zeitlimit abgebrochen\n"), 3U)
+        << traces[0].Result.output;
+    EXPECT_EQ(traces[1].Result.exitCode, traces[0].Result.exitCode);
+    EXPECT_EQ(traces[1].Result.output, traces[0].Result.output);
+    EXPECT_EQ(traces[1].Result.counts, traces[0].Result.counts);
+    EXPECT_EQ(traces[1].RejectFile, traces[0].RejectFile);
+    EXPECT_EQ(traces[1].Report, traces[0].Report);
+    EXPECT_EQ(RowCount(), 0U);
 }
 
 }  // namespace

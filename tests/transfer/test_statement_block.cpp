@@ -17,40 +17,37 @@ const std::vector<std::string> kStatements = {
     "INSERT INTO T(A) SELECT DISTINCT 'ZutCtrl', 'O''Neil    'from Z where zzstcd =  '122'",
 };
 
-TEST(BuildStatementBlock, OracleFormIsAnAnonymousBlockWithAHandlerPerStatement) {
+TEST(BuildStatementBlock, OracleFormIsAnAnonymousBlockThatCollectsTheRowCounts) {
     EXPECT_EQ(BuildStatementBlock(kStatements, SqlDialect::Oracle),
-              "DECLARE r VARCHAR(4000) := ''; BEGIN "
-              "BEGIN " +
-                  kStatements[0] +
-                  "; r := r || SQL%ROWCOUNT || ','; EXCEPTION WHEN OTHERS THEN r := r || 'E,'; "
-                  "END; "
-                  "BEGIN " +
-                  kStatements[1] +
-                  "; r := r || SQL%ROWCOUNT || ','; EXCEPTION WHEN OTHERS THEN r := r || 'E,'; "
-                  "END; "
-                  "SELECT r; END;");
+              "DECLARE r VARCHAR(4000) := ''; BEGIN " + kStatements[0] +
+                  "; r := r || SQL%ROWCOUNT || ','; " + kStatements[1] +
+                  "; r := r || SQL%ROWCOUNT || ','; SELECT r; END;");
 }
 
-TEST(BuildStatementBlock, MySqlFormIsBeginNotAtomicWithAnExitHandlerPerStatement) {
+TEST(BuildStatementBlock, MySqlFormIsBeginNotAtomicThatCollectsTheRowCounts) {
     EXPECT_EQ(BuildStatementBlock(kStatements, SqlDialect::MySql),
-              "BEGIN NOT ATOMIC DECLARE r VARCHAR(4000) DEFAULT ''; "
-              "BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION SET r = CONCAT(r, 'E,'); " +
-                  kStatements[0] +
-                  "; SET r = CONCAT(r, ROW_COUNT(), ','); END; "
-                  "BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION SET r = CONCAT(r, 'E,'); " +
-                  kStatements[1] +
-                  "; SET r = CONCAT(r, ROW_COUNT(), ','); END; "
-                  "SELECT r; END");
+              "BEGIN NOT ATOMIC DECLARE r VARCHAR(4000) DEFAULT ''; " + kStatements[0] +
+                  "; SET r = CONCAT(r, ROW_COUNT(), ','); " + kStatements[1] +
+                  "; SET r = CONCAT(r, ROW_COUNT(), ','); SELECT r; END");
 }
 
-TEST(BuildStatementBlock, MsSqlFormIsOneBatchWithTryCatchPerStatement) {
-    const std::string tail =
-        "; SET @r = @r + CAST(@@ROWCOUNT AS varchar(20)) + ',' END TRY BEGIN CATCH SET @r = @r "
-        "+ 'E,' END CATCH; ";
+TEST(BuildStatementBlock, MsSqlFormIsOneBatchThatStopsAtTheFirstError) {
     EXPECT_EQ(BuildStatementBlock(kStatements, SqlDialect::MsSql),
-              "SET NOCOUNT ON; SET XACT_ABORT OFF; DECLARE @r varchar(4000) = ''; "
-              "BEGIN TRY " +
-                  kStatements[0] + tail + "BEGIN TRY " + kStatements[1] + tail + "SELECT @r;");
+              "SET NOCOUNT ON; SET XACT_ABORT ON; DECLARE @r varchar(4000) = ''; " +
+                  kStatements[0] + "; SET @r = @r + CAST(@@ROWCOUNT AS varchar(20)) + ','; " +
+                  kStatements[1] +
+                  "; SET @r = @r + CAST(@@ROWCOUNT AS varchar(20)) + ','; SELECT @r;");
+}
+
+// No handler in any form: a handler would take a cancelled statement for a failed one and let
+// the block go on to the next.
+TEST(BuildStatementBlock, NoFormCatchesAnError) {
+    for (const SqlDialect dialect : {SqlDialect::Oracle, SqlDialect::MySql, SqlDialect::MsSql}) {
+        const std::string block = BuildStatementBlock(kStatements, dialect);
+        for (const char* handler : {"EXCEPTION", "HANDLER", "CATCH"}) {
+            EXPECT_EQ(block.find(handler), std::string::npos) << block;
+        }
+    }
 }
 
 // The builder's statements go into the block unchanged, in every dialect: a record with an
@@ -76,15 +73,14 @@ TEST(BuildStatementBlock, CarriesTheBuildersStatementsVerbatim) {
     }
 }
 
-TEST(ReadBlockAnswer, ReadsRowsAndFailuresAndRefusesAnythingElse) {
-    using Rows = std::vector<std::optional<std::int64_t>>;
-    EXPECT_EQ(ReadBlockAnswer("1,0,E,12,", 4), (Rows{1, 0, std::nullopt, 12}));
+TEST(ReadBlockAnswer, ReadsTheRowsAndRefusesAnythingElse) {
+    EXPECT_EQ(ReadBlockAnswer("1,0,12,", 3), (std::vector<std::int64_t>{1, 0, 12}));
     struct Case {
         std::string_view Answer;
         std::size_t Count;
     };
     for (const Case& bad : {Case{"1,0,", 3}, Case{"1,0,1,", 2}, Case{"1,0", 2}, Case{"", 1},
-                            Case{"1,,", 2}, Case{"x,", 1}, Case{"-1,", 1}, Case{"1 ,", 1}}) {
+                            Case{"1,,", 2}, Case{"E,", 1}, Case{"-1,", 1}, Case{"1 ,", 1}}) {
         EXPECT_FALSE(ReadBlockAnswer(bad.Answer, bad.Count)) << bad.Answer;
     }
 }
