@@ -51,10 +51,11 @@ public:
     virtual ExecutionResult Execute(std::string statement) = 0;
 
     // Opens the connection unless it is open, then executes a block of statementCount
-    // statements in one transaction (automatic commit off, COMMIT after the block when every statement succeeded, automatic
-    // commit on again), with a time limit of statementCount statements. Whatever fails before
-    // the COMMIT is rolled back, or the connection is dropped, so that nothing of the block
-    // stays and the next statement finds the connection in automatic commit or closed.
+    // statements (see BuildStatementBlock) in one transaction: automatic commit off, COMMIT
+    // after the block when it went through, automatic commit on again; with the time limit of
+    // statementCount statements. Whatever fails before the COMMIT is rolled back, or the
+    // connection is dropped, so that nothing of the block stays and the next statement finds
+    // the connection in automatic commit or closed.
     virtual BlockResult ExecuteBlock(std::string_view block, std::size_t statementCount) = 0;
 
     // Drops the connection, if any, and opens a new one; nothing when it is open.
