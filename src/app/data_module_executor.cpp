@@ -2,6 +2,7 @@
 
 #include "app/connection_limits.h"
 #include "db/database_error.h"
+#include "transfer/statement_block.h"
 
 namespace zubk {
 
@@ -40,6 +41,82 @@ ExecutionResult DataModuleExecutor::Execute(std::string statement) {
     }
     m_statementOnItsWay = false;
     return result;
+}
+
+namespace {
+
+BlockResult BlockFailure(BlockOutcome outcome, const EDatabaseError& error,
+                         std::string_view block) {
+    return BlockResult{
+        outcome, {}, StatementFailure{error.Kind(), std::string(block), error.what()}};
+}
+
+}  // namespace
+
+BlockResult DataModuleExecutor::ExecuteBlock(std::string_view block, std::size_t statementCount) {
+    TDatabase& database = m_dm1.KESTRAVON;
+    if (auto failure = Open(WatchedCall::OpeningForStatement)) {
+        return BlockResult{BlockOutcome::NotConnected, {}, std::move(failure)};
+    }
+    // The block may take as long as its statements one at a time would.
+    const std::chrono::seconds limit =
+        database.Timeouts.Statement * static_cast<std::int64_t>(statementCount);
+    std::optional<std::string> answer;
+    try {
+        const Watchdog::Guard guard = m_watchdog.Watch(
+            limit + kStatementWatchdogMargin, [&database] { database.Cancel(); },
+            WatchedCall::UncommittedBlock);
+        database.BeginBlock(limit);
+        answer = database.QueryText(block);
+    } catch (const EDatabaseError& error) {
+        AbandonBlock();
+        switch (error.Kind()) {
+            case FailureKind::ConnectionLost:
+            case FailureKind::Unreachable:
+                return BlockFailure(BlockOutcome::LostBeforeCommit, error, block);
+            case FailureKind::TimedOut:
+                return BlockFailure(BlockOutcome::TimedOut, error, block);
+            case FailureKind::RecordRefused:
+                // A record's own values: its statement fails again, alone, with its message.
+                return BlockFailure(BlockOutcome::StatementFailed, error, block);
+            default:
+                return BlockFailure(BlockOutcome::Refused, error, block);
+        }
+    }
+    const auto rows = ReadBlockAnswer(answer.value_or(""), statementCount);
+    if (!rows) {
+        AbandonBlock();
+        return BlockResult{BlockOutcome::Refused, {}, std::nullopt};
+    }
+    BlockResult result{BlockOutcome::Committed, std::move(*rows), std::nullopt};
+    try {
+        const Watchdog::Guard guard =
+            m_watchdog.Watch(database.Timeouts.Statement + kStatementWatchdogMargin, nullptr,
+                             WatchedCall::Statement);
+        database.CommitBlock();
+    } catch (const EDatabaseError& error) {
+        // Whether the server committed is unknown; the connection is not trusted any more.
+        CloseWatched(WatchedCall::Reconnecting);
+        return BlockFailure(BlockOutcome::LostDuringCommit, error, block);
+    }
+    try {
+        database.EndBlock();
+    } catch (const EDatabaseError&) {
+        // The block is committed; the next statement opens a connection in automatic commit.
+        CloseWatched(WatchedCall::Reconnecting);
+    }
+    return result;
+}
+
+void DataModuleExecutor::AbandonBlock() {
+    try {
+        const Watchdog::Guard guard = m_watchdog.Watch(m_openLimit, nullptr, WatchedCall::Closing);
+        m_dm1.KESTRAVON.RollbackBlock();
+        m_dm1.KESTRAVON.EndBlock();
+    } catch (const EDatabaseError&) {
+        // A connection that cannot roll back is dropped; the server rolls back what it held.
+        CloseWatched(WatchedCall::Reconnecting);
+    }
 }
 
 // Closing says goodbye to the server, which may not listen either. Its guard has no cancel:

@@ -16,6 +16,7 @@ public:
         : m_dm1(dm1), m_watchdog(watchdog), m_openLimit(openLimit) {}
 
     ExecutionResult Execute(std::string statement) override;
+    BlockResult ExecuteBlock(std::string_view block, std::size_t statementCount) override;
     std::optional<StatementFailure> Reconnect() override;
 
     // Closes the connection, if open, under the watchdog; the end of a run calls it while the
@@ -29,6 +30,8 @@ public:
 private:
     std::optional<StatementFailure> Open(WatchedCall call);
     void CloseWatched(WatchedCall call);
+    // Rolls a block back and returns to automatic commit; drops the connection when that fails.
+    void AbandonBlock();
 
     Tdm1& m_dm1;
     Watchdog& m_watchdog;

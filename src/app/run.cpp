@@ -156,7 +156,7 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
         progress.emplace(platform::WriteStandardError);
     }
     const TransferPolicy policy{state.Settings.ReconnectTime, state.Settings.MaxFailures,
-                                state.Settings.SkipExisting};
+                                state.Settings.SkipExisting, state.Settings.BatchSize};
     try {
         TransferRecords(records, state.TerminalName, *DialectFor(state.Settings.DbSystem), policy,
                         TransferServices{executor, console, clock, stopRequested,

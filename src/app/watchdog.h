@@ -16,6 +16,8 @@ namespace zubk {
 enum class WatchedCall {
     OpeningForStatement,  // connecting for a statement that has not been sent yet
     Statement,            // a statement on its way: it may have been executed
+    UncommittedBlock,     // a block of statements in a transaction that was not committed:
+                          // when the process ends, the server rolls all of it back
     Reconnecting,         // closing and opening again after a failure
     Closing,              // closing the connection at the end of the run
 };

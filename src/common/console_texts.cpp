@@ -285,6 +285,11 @@ std::string RecordInDoubtLine(std::size_t number, std::uint64_t offset) {
            " vielleicht doch uebernommen: die Verbindung brach waehrend der Anweisung ab\n";
 }
 
+std::string RecordCommitInDoubtLine(std::size_t number, std::uint64_t offset) {
+    return RecordName(number, offset) +
+           " vielleicht doch uebernommen: die Verbindung brach ab, als das COMMIT unterwegs war\n";
+}
+
 std::string RecordTimedOutLine(std::size_t number, std::uint64_t offset) {
     return RecordName(number, offset) +
            " vielleicht doch uebernommen: die Anweisung wurde nach ihrem Zeitlimit abgebrochen\n";
@@ -518,6 +523,7 @@ constexpr std::string_view kHelpText =
     "  MAX_FAILURES       Abbruch nach so vielen Fehlern       Standard 20\n"
     "                     in Folge (0: nie)\n"
     "  SKIP_EXISTING      YES: vorhandene Buchungen auslassen  Standard NO\n"
+    "  BATCH_SIZE         Saetze je Block (1 bis 100)          Standard 1\n"
     "\n"
     "Rueckgabewerte (--check: der hoechste der Pruefungen):\n"
     "  0  alles uebernommen, keine oder leere Datei; --check: alles in Ordnung\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,20 @@ public:
     void BeginTransaction() { m_connection->SetAutoCommit(false); }
     void Rollback() {
         m_connection->Rollback();
+        m_connection->SetAutoCommit(true);
+    }
+
+    // A block of statements in one transaction: BeginBlock turns automatic commit off and gives
+    // the statements that follow the time limit; CommitBlock commits, RollbackBlock rolls back;
+    // EndBlock returns to automatic commit and the run's own time limit.
+    void BeginBlock(std::chrono::seconds limit) {
+        m_connection->SetAutoCommit(false);
+        m_connection->SetQueryTimeout(limit);
+    }
+    void CommitBlock() { m_connection->Commit(); }
+    void RollbackBlock() { m_connection->Rollback(); }
+    void EndBlock() {
+        m_connection->SetQueryTimeout(Timeouts.Statement);
         m_connection->SetAutoCommit(true);
     }
 

@@ -57,6 +57,9 @@ public:
     // transaction until Rollback. (odbc_query.cpp)
     void SetAutoCommit(bool on);
     void Rollback();
+    void Commit();
+    // The driver's time limit for the statements that follow. (odbc_query.cpp)
+    void SetQueryTimeout(std::chrono::seconds limit);
 
 private:
     OdbcHandle m_environment;

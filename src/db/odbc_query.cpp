@@ -1,5 +1,6 @@
 // The calls that read a value and that hold statements in a transaction, beside the ones that
 // connect and execute in odbc_connection.cpp.
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -94,6 +95,20 @@ void OdbcConnection::Rollback() {
     const SQLHDBC connection = m_connection.Get();
     CheckOdbcCall(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK), FailedStep::Executing,
                   SQL_HANDLE_DBC, connection, "Rollback fehlgeschlagen");
+}
+
+void OdbcConnection::Commit() {
+    const SQLHDBC connection = m_connection.Get();
+    CheckOdbcCall(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT), FailedStep::Executing,
+                  SQL_HANDLE_DBC, connection, "Commit fehlgeschlagen");
+}
+
+void OdbcConnection::SetQueryTimeout(std::chrono::seconds limit) {
+    const SQLHSTMT statement = m_statement.Get();
+    // A driver that does not know the attribute says so; the watchdog covers it.
+    SQLSetStmtAttrW(
+        statement, SQL_ATTR_QUERY_TIMEOUT,
+        IntegerAttribute(static_cast<SQLULEN>(std::max<std::int64_t>(limit.count(), 0))), 0);
 }
 
 }  // namespace zubk

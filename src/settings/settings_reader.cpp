@@ -28,13 +28,15 @@ struct NumberKey {
     std::function<void(RunSettings&, std::int64_t)> Store;
 };
 
-const std::array<NumberKey, 3> kNumberKeys = {{
+const std::array<NumberKey, 4> kNumberKeys = {{
     {"RECONNECT_TIME", 0, 86400,
      [](RunSettings& s, std::int64_t v) { s.ReconnectTime = std::chrono::seconds(v); }},
     {"STATEMENT_TIMEOUT", 1, 86400,
      [](RunSettings& s, std::int64_t v) { s.StatementTimeout = std::chrono::seconds(v); }},
     {"MAX_FAILURES", 0, 1000000,
      [](RunSettings& s, std::int64_t v) { s.MaxFailures = static_cast<std::uint32_t>(v); }},
+    {"BATCH_SIZE", 1, 100,
+     [](RunSettings& s, std::int64_t v) { s.BatchSize = static_cast<std::uint32_t>(v); }},
 }};
 
 // Every key the tool reads, in the order messages list them.

@@ -25,6 +25,8 @@ struct RunSettings {
     std::chrono::seconds ReconnectTime{60};
     std::chrono::seconds StatementTimeout{60};
     std::uint32_t MaxFailures = 20;
+    // BATCH_SIZE: up to this many records per round trip, as one block; 1: one at a time.
+    std::uint32_t BatchSize = 1;
     // SKIP_EXISTING YES: a booking that a row holds already is not inserted again.
     bool SkipExisting = false;
     std::string ParameterFile;  // the file read, as found beside the input file

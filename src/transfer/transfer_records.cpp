@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/console_texts.h"
+#include "transfer/statement_block.h"
 #include "transfer/statement_builder.h"
 
 namespace zubk {
@@ -48,7 +49,9 @@ public:
                 Stop(StopReason::Interrupted, 0);
                 break;
             }
-            if (!HandleRecord(m_records[m_ledger.NextRecord])) {
+            const bool goOn =
+                BlockWorthTrying() ? HandleRun() : HandleRecord(m_records[m_ledger.NextRecord]);
+            if (!goOn) {
                 break;
             }
             if (m_services.Progress != nullptr) {
@@ -59,8 +62,104 @@ public:
     }
 
 private:
+    // Whether the records from NextRecord on may go as a block: batching is on and has not
+    // been refused, and the records are not being sent again one at a time after a block.
+    bool BlockWorthTrying() const {
+        return m_policy.BatchSize > 1 && !m_blocksRefused && m_ledger.NextRecord >= m_oneByOneUntil;
+    }
+
+    // Sends the next run of well-formed records, at most BatchSize, as one block. When the
+    // block does not go through whole, nothing of it stays in the table (it was rolled back),
+    // and its records are handled one at a time by HandleRecord, exactly as without blocks.
+    // False when the run stops here.
+    bool HandleRun() {
+        const std::size_t first = m_ledger.NextRecord;
+        std::size_t end = first;
+        while (end < m_records.size() && end - first < m_policy.BatchSize &&
+               !WhyMalformed(m_records[end].Bytes)) {
+            ++end;
+        }
+        if (end - first < 2) {
+            // A malformed record, or a single well-formed one before a malformed record or the
+            // end: handled as always, in input order.
+            return HandleRecord(m_records[first]);
+        }
+        m_statements.resize(end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            BuildInsertStatement(m_records[i].Bytes, m_terminalName, m_dialect,
+                                 m_policy.SkipExisting, m_statements[i - first]);
+        }
+        const std::string block = BuildStatementBlock(m_statements, m_dialect);
+        const BlockResult result = m_services.Executor.ExecuteBlock(block, m_statements.size());
+        switch (result.Outcome) {
+            case BlockOutcome::Committed:
+                if (result.RowsInserted.size() != m_statements.size()) {
+                    break;  // cannot happen; never counted as imported without its rows
+                }
+                m_everConnected = true;
+                for (const std::int64_t rows : result.RowsInserted) {
+                    ++m_ledger.RecordCount;
+                    Imported(rows);
+                }
+                return true;
+            case BlockOutcome::Refused:
+                // Such as a MySQL server without anonymous blocks: one at a time from now on.
+                m_blocksRefused = true;
+                break;
+            case BlockOutcome::NotConnected:
+                // The connection could not be opened: the first record goes on as one whose
+                // own statement found it so, with the same messages, waiting and stopping;
+                // blocks go on after it.
+                m_oneByOneUntil = first + 1;
+                if (result.Failure) {
+                    StatementFailure failure = *result.Failure;
+                    failure.StatementText = m_statements.front() + "\n";
+                    return HandleRecord(m_records[first],
+                                        ExecutionResult{false, 0, std::move(failure)});
+                }
+                return true;
+            case BlockOutcome::StatementFailed:
+            case BlockOutcome::LostBeforeCommit:
+            case BlockOutcome::TimedOut:
+                // Rolled back, or dropped with the connection: nothing of it is in the table.
+                m_everConnected = true;
+                break;
+            case BlockOutcome::LostDuringCommit:
+                m_everConnected = true;
+                if (!m_policy.SkipExisting) {
+                    return BlockInDoubt(*result.Failure, first, end);
+                }
+                // Sent again one at a time, a statement inserts nothing that the COMMIT wrote.
+                // They were sent, and may have been executed: counted as with a statement
+                // whose answer was lost.
+                m_ledger.RecordCount += static_cast<std::int32_t>(end - first);
+                break;
+        }
+        // The statements of a block that was rolled back are not counted: the summary counts
+        // what one statement at a time sends, so that it is the same with and without blocks.
+        m_oneByOneUntil = end;
+        return true;
+    }
+
+    // The COMMIT of a block left and its answer was lost: each of the block's records may be
+    // in the table. False when the run stops here.
+    bool BlockInDoubt(const StatementFailure& failure, std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            const InputRecord& record = m_records[i];
+            ++m_ledger.RecordCount;
+            ++m_failuresInARow;
+            Report(StatementFailure{failure.Kind, m_statements[i - first] + "\n", failure.Message},
+                   RecordCommitInDoubtLine(record.Number, record.Offset));
+            NotImported(RecordFate::InDoubt);
+        }
+        return !TooManyFailures() && Recover(failure, nullptr);
+    }
+
     // Handles one record and moves on to the next; false when the run stops here.
-    bool HandleRecord(const InputRecord& record) {
+    // firstResult: what became of the record's first attempt when a block made it (its
+    // connection could not be opened), instead of executing its statement.
+    bool HandleRecord(const InputRecord& record,
+                      std::optional<ExecutionResult> firstResult = std::nullopt) {
         if (const auto reason = WhyMalformed(record.Bytes)) {
             ClearProgress();
             PrintMalformedRecord(m_services.Output, record.Number, record.Offset, *reason);
@@ -68,10 +167,16 @@ private:
             return true;
         }
         for (int sends = 0;;) {
-            std::string statement;
-            BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, m_policy.SkipExisting,
-                                 statement);
-            ExecutionResult result = m_services.Executor.Execute(std::move(statement));
+            ExecutionResult result;
+            if (firstResult) {
+                result = std::move(*firstResult);
+                firstResult.reset();
+            } else {
+                std::string statement;
+                BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, m_policy.SkipExisting,
+                                     statement);
+                result = m_services.Executor.Execute(std::move(statement));
+            }
             if (result.Sent) {
                 ++m_ledger.RecordCount;
                 ++sends;
@@ -276,6 +381,11 @@ private:
     TransferServices m_services;
     TransferLedger& m_ledger;
     std::uint32_t m_failuresInARow = 0;
+    // Blocks were refused by the server: one statement at a time for the rest of the run.
+    bool m_blocksRefused = false;
+    // The records before this index that a block did not take go one at a time.
+    std::size_t m_oneByOneUntil = 0;
+    std::vector<std::string> m_statements;  // of the current block; capacity reused
     // Whether a connection was ever open in this run: a server that cannot be reached from the
     // start is told apart from one that went away.
     bool m_everConnected = false;

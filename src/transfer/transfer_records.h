@@ -27,6 +27,11 @@ struct TransferPolicy {
     // Statements insert a booking only when it is not in the table yet, so a statement whose
     // answer was lost is simply sent again.
     bool SkipExisting = false;
+    // Up to this many well-formed records in a row go to the server as one block in one
+    // transaction; 1: one statement at a time. A block that does not go through whole is
+    // rolled back and its records are sent again one at a time, so the run's outcome is the
+    // same as with 1.
+    std::uint32_t BatchSize = 1;
 };
 
 // Why a record was not imported.

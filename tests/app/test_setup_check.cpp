@@ -96,6 +96,8 @@ TEST(Help, FitsEightyColumnsAndNamesEveryKeyAndExitCode) {
                              "Standard 20",
                              "  SKIP_EXISTING ",
                              "Standard NO",
+                             "  BATCH_SIZE ",
+                             "Standard 1\n",
                              "\n  0  ",
                              "\n  1  ",
                              "\n  2  ",

@@ -109,6 +109,10 @@ TEST(ConsoleTexts, ErrorAndResultTexts) {
          [](Console& c) { PrintDatabaseError(c, "I\n", "weg", RecordInDoubtLine(2, 33)); },
          "Exception bei Datenbank Open\nI\nweg\nSatz 2 (Byte 33) vielleicht doch uebernommen: die "
          "Verbindung brach waehrend der Anweisung ab\n\n"},
+        {"database error of a record whose block's COMMIT was lost",
+         [](Console& c) { PrintDatabaseError(c, "I\n", "weg", RecordCommitInDoubtLine(2, 33)); },
+         "Exception bei Datenbank Open\nI\nweg\nSatz 2 (Byte 33) vielleicht doch uebernommen: die "
+         "Verbindung brach ab, als das COMMIT unterwegs war\n\n"},
         {"database error of a record not attempted",
          [](Console& c) {
              PrintDatabaseError(c, "I\n", "abgewiesen", RecordNotAttemptedLine(1, 0));

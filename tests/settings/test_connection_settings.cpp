@@ -470,6 +470,7 @@ TEST(LoadConnectionSettings, ReadsTheOptionalKeys) {
     file = With(file, "STATEMENT_TIMEOUT", "5 ");
     file = With(file, "MAX_FAILURES", "1000000");
     file = With(file, "REJECT_FILE", "rejects/r.txt");
+    file = With(file, "BATCH_SIZE", "100");
     const auto loaded = LoadFrom(dir, file);
     ASSERT_EQ(loaded->result, 0) << loaded->output;
     EXPECT_EQ(loaded->settings.ReconnectTime, std::chrono::seconds(0));
@@ -477,6 +478,7 @@ TEST(LoadConnectionSettings, ReadsTheOptionalKeys) {
     EXPECT_EQ(loaded->database.Timeouts.Statement, std::chrono::seconds(5));
     EXPECT_EQ(loaded->settings.MaxFailures, 1000000U);
     EXPECT_EQ(loaded->settings.RejectFile, "rejects/r.txt");
+    EXPECT_EQ(loaded->settings.BatchSize, 100U);
 }
 
 TEST(LoadConnectionSettings, KeepsTheDefaultsWithoutTheOptionalKeys) {
@@ -488,6 +490,7 @@ TEST(LoadConnectionSettings, KeepsTheDefaultsWithoutTheOptionalKeys) {
     EXPECT_EQ(loaded->settings.MaxFailures, 20U);
     EXPECT_EQ(loaded->settings.RejectFile, "");
     EXPECT_FALSE(loaded->settings.SkipExisting);
+    EXPECT_EQ(loaded->settings.BatchSize, 1U);
 }
 
 TEST(LoadConnectionSettings, RefusesAnOptionalNumberOutOfRangeNamingTheKeyAndLine) {
@@ -503,6 +506,9 @@ TEST(LoadConnectionSettings, RefusesAnOptionalNumberOutOfRangeNamingTheKeyAndLin
         {"STATEMENT_TIMEOUT", "", "1 bis 86400"},
         {"MAX_FAILURES", "S3cr3t-Passw0rd", "0 bis 1000000"},
         {"MAX_FAILURES", "12345678901", "0 bis 1000000"},
+        {"BATCH_SIZE", "0", "1 bis 100"},
+        {"BATCH_SIZE", "101", "1 bis 100"},
+        {"BATCH_SIZE", "ten", "1 bis 100"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -8,6 +8,7 @@
 
 #include "support/statement_text.h"
 #include "support/string_console.h"
+#include "transfer/statement_block.h"
 #include "transfer/statement_builder.h"
 
 namespace zubk {
@@ -37,6 +38,35 @@ public:
         }
         return result;
     }
+    // Answers with the next scripted block outcome; Committed when the script has run out,
+    // with the next scripted rows per statement.
+    BlockResult ExecuteBlock(std::string_view block, std::size_t statementCount) override {
+        blocks.emplace_back(block);
+        calls.push_back("block " + std::to_string(statementCount));
+        BlockResult result;
+        result.Outcome = BlockOutcome::Committed;
+        if (!blockAnswers.empty()) {
+            result.Outcome = blockAnswers.front();
+            blockAnswers.pop_front();
+        }
+        if (result.Outcome == BlockOutcome::Committed) {
+            for (std::size_t i = 0; i < statementCount; ++i) {
+                result.RowsInserted.push_back(rowAnswers.empty() ? 1 : rowAnswers.front());
+                if (!rowAnswers.empty()) {
+                    rowAnswers.pop_front();
+                }
+            }
+        } else if (result.Outcome == BlockOutcome::NotConnected) {
+            result.Failure =
+                StatementFailure{blockOpenFailure, std::string(block), "SQLSTATE XX000 (1): nein"};
+        } else {
+            result.Failure = StatementFailure{result.Outcome == BlockOutcome::TimedOut
+                                                  ? FailureKind::TimedOut
+                                                  : FailureKind::ConnectionLost,
+                                              std::string(block), "SQLSTATE XX000 (1): nein"};
+        }
+        return result;
+    }
     std::optional<StatementFailure> Reconnect() override {
         calls.push_back("reconnect");
         return Next(reconnectAnswers, "");
@@ -45,6 +75,9 @@ public:
     std::deque<std::optional<FailureKind>> executeAnswers;
     std::deque<std::optional<FailureKind>> reconnectAnswers;
     std::deque<std::int64_t> rowAnswers;
+    std::deque<BlockOutcome> blockAnswers;
+    FailureKind blockOpenFailure = FailureKind::Unreachable;  // when NotConnected
+    std::vector<std::string> blocks;
     std::vector<std::string> statements;
     std::vector<std::string> calls;
 
@@ -504,6 +537,177 @@ TEST_F(RecordLoopTest, WithSkipExistingTheRecordSentAgainIsNamed) {
                                   "gesendet; war er schon uebernommen, fuegt die Anweisung "
                                   "nichts ein\n\n");
     EXPECT_EQ(ledger.Imported(), 1U);
+}
+
+}  // namespace
+}  // namespace zubk
+
+namespace zubk {
+namespace {
+
+// BATCH_SIZE: runs of well-formed records go as one block; a block that does not go through
+// whole leaves nothing behind, and its records go again one at a time.
+class BatchLoopTest : public RecordLoopTest {
+protected:
+    static TransferPolicy Batches(std::uint32_t size, bool skipExisting = false) {
+        TransferPolicy policy;
+        policy.BatchSize = size;
+        policy.SkipExisting = skipExisting;
+        return policy;
+    }
+    std::string BlockOf(std::size_t first, std::size_t count) {
+        std::vector<std::string> statements;
+        for (std::size_t i = first; i < first + count; ++i) {
+            statements.push_back(StatementOf(i));
+        }
+        return BuildStatementBlock(statements, SqlDialect::Oracle);
+    }
+};
+
+TEST_F(BatchLoopTest, ACleanBatchCountsAsOneAtATime) {
+    AddRecords(5);
+    executor.rowAnswers = {1, 0, 2, 1, 1};
+    Run(Batches(3));
+    EXPECT_EQ(executor.calls, (std::vector<std::string>{"block 3", "block 2"}));
+    ASSERT_EQ(executor.blocks.size(), 2U);
+    EXPECT_EQ(executor.blocks[0], BlockOf(0, 3));
+    EXPECT_EQ(executor.blocks[1], BlockOf(3, 2));
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(ledger.RecordCount, 5);
+    EXPECT_EQ(ledger.RowsInserted, 5);
+    EXPECT_EQ(ledger.InsertedNothing, 1U);
+    EXPECT_EQ(ledger.Imported(), 5U);
+    EXPECT_EQ(ledger.NextRecord, 5U);
+}
+
+TEST_F(BatchLoopTest, WithBatchSizeOneNoBlockIsEverSent) {
+    AddRecords(4);
+    Run(Batches(1));
+    EXPECT_EQ(executor.calls, std::vector<std::string>(4, "execute"));
+}
+
+// A block that does not go through whole is replayed one at a time, and the run's output and
+// counts are those of one at a time; its rolled-back statements are not counted.
+TEST_F(BatchLoopTest, ABlockThatDidNotGoThroughIsReplayedOneAtATime) {
+    for (const BlockOutcome outcome :
+         {BlockOutcome::StatementFailed, BlockOutcome::LostBeforeCommit, BlockOutcome::TimedOut}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
+        StartOver();
+        AddRecords(5);
+        executor.blockAnswers = {outcome};
+        executor.executeAnswers = {std::nullopt, FailureKind::RecordRefused};
+        Run(Batches(3));
+        EXPECT_EQ(executor.calls, (std::vector<std::string>{"block 3", "execute", "execute",
+                                                            "execute", "block 2"}));
+        EXPECT_EQ(console.Text(), ErrorBlock(1, "Satz 2 (Byte 33) nicht uebernommen\n"));
+        EXPECT_EQ(ledger.RecordCount, 5);
+        EXPECT_EQ(ledger.Imported(), 4U);
+        EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{1});
+    }
+}
+
+TEST_F(BatchLoopTest, ARefusedBlockFormMeansOneAtATimeForTheRestOfTheRun) {
+    AddRecords(7);
+    executor.blockAnswers = {BlockOutcome::Refused};
+    Run(Batches(3));
+    std::vector<std::string> expected{"block 3"};
+    expected.insert(expected.end(), 7, "execute");
+    EXPECT_EQ(executor.calls, expected);
+    EXPECT_EQ(ledger.RecordCount, 7);
+    EXPECT_EQ(ledger.Imported(), 7U);
+}
+
+// A connection that the block could not open: the first record goes on as if its own
+// statement had found it so, with the same messages and the same stop as one at a time.
+TEST_F(BatchLoopTest, AConnectionThatABlockCannotOpenIsHandledAsForOneRecord) {
+    for (const FailureKind failure : {FailureKind::Unreachable, FailureKind::LoginRefused}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        StartOver();
+        AddRecords(4);
+        executor.executeAnswers = {failure};
+        Run(Batches(1));
+        const std::string oneAtATime = console.Text();
+        const TransferLedger oneAtATimeLedger = ledger;
+
+        StartOver();
+        AddRecords(4);
+        executor.blockAnswers = {BlockOutcome::NotConnected};
+        executor.blockOpenFailure = failure;
+        Run(Batches(3));
+        EXPECT_EQ(console.Text(), oneAtATime);
+        EXPECT_EQ(ledger.RecordCount, oneAtATimeLedger.RecordCount);
+        EXPECT_EQ(ledger.NextRecord, oneAtATimeLedger.NextRecord);
+        EXPECT_EQ(ledger.Stop, oneAtATimeLedger.Stop);
+        if (failure == FailureKind::Unreachable) {
+            EXPECT_EQ(executor.calls,
+                      (std::vector<std::string>{"block 3", "reconnect", "execute", "block 3"}));
+        } else {
+            EXPECT_EQ(executor.calls, std::vector<std::string>{"block 3"});
+        }
+    }
+}
+
+TEST_F(BatchLoopTest, MalformedRecordsSplitRunsAndKeepTheirPlaceInTheOutput) {
+    AddRecords(2);
+    AddRecord("3112052359590070112");
+    AddRecords(1);
+    AddRecord("31120523595900701");
+    AddRecords(3);
+    Run(Batches(10));
+    EXPECT_EQ(executor.calls, (std::vector<std::string>{"block 2", "execute", "block 3"}));
+    EXPECT_EQ(executor.statements, std::vector<std::string>{StatementOf(3)});
+    EXPECT_EQ(console.Text(),
+              "Fehlerhafter Satz 3 (Byte 66): 19 statt 33 Bytes; nicht uebernommen\n\n"
+              "Fehlerhafter Satz 5 (Byte 118): 17 statt 33 Bytes; nicht uebernommen\n\n");
+    EXPECT_EQ(ledger.RecordCount, 6);
+    EXPECT_EQ(Indices(ledger), (std::vector<std::size_t>{2, 4}));
+}
+
+TEST_F(BatchLoopTest, AConnectionLostDuringTheCommitLeavesEveryRecordOfTheBlockInDoubt) {
+    AddRecords(4);
+    executor.blockAnswers = {BlockOutcome::LostDuringCommit};
+    Run(Batches(3));
+    EXPECT_EQ(executor.calls, (std::vector<std::string>{"block 3", "reconnect", "execute"}));
+    std::string expected;
+    for (std::size_t i = 0; i < 3; ++i) {
+        expected +=
+            ErrorBlock(i, "Satz " + std::to_string(i + 1) + " (Byte " + std::to_string(33 * i) +
+                              ") vielleicht doch uebernommen: die Verbindung brach ab, "
+                              "als das COMMIT unterwegs war\n");
+    }
+    expected += "Verbindung zur Datenbank unterbrochen; neue Versuche bis zu 60 s\n\n";
+    expected += "Verbindung zur Datenbank wiederhergestellt\n\n";
+    EXPECT_EQ(console.Text(), expected);
+    EXPECT_EQ(ledger.RecordCount, 4);
+    EXPECT_EQ(ledger.Imported(), 1U);
+    EXPECT_EQ(ledger.NotImported,
+              (std::vector<NotImportedRecord>{
+                  {0, RecordFate::InDoubt}, {1, RecordFate::InDoubt}, {2, RecordFate::InDoubt}}));
+}
+
+TEST_F(BatchLoopTest, WithSkipExistingABlockWhoseCommitWasLostIsSentAgainOneAtATime) {
+    AddRecords(4);
+    executor.blockAnswers = {BlockOutcome::LostDuringCommit};
+    Run(Batches(3, true));
+    EXPECT_EQ(executor.calls,
+              (std::vector<std::string>{"block 3", "execute", "execute", "execute", "execute"}));
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(ledger.RecordCount, 7);  // the block's statements were sent, and maybe executed
+    EXPECT_EQ(ledger.Imported(), 4U);
+    EXPECT_TRUE(ledger.NotImported.empty());
+}
+
+TEST_F(BatchLoopTest, TooManyFailuresInTheReplayStopAtTheSameRecordAsOneAtATime) {
+    AddRecords(6);
+    executor.blockAnswers = {BlockOutcome::StatementFailed};
+    executor.executeAnswers = {FailureKind::Rejected, FailureKind::Rejected};
+    TransferPolicy policy = Batches(4);
+    policy.MaxFailures = 2;
+    Run(policy);
+    EXPECT_EQ(executor.calls, (std::vector<std::string>{"block 4", "execute", "execute"}));
+    EXPECT_EQ(ledger.Stop, StopReason::TooManyFailures);
+    EXPECT_EQ(ledger.NextRecord, 2U);
+    EXPECT_EQ(ledger.RecordCount, 2);
 }
 
 }  // namespace
