@@ -31,6 +31,7 @@ constexpr std::array kNativeCodes = {
     NativeCode{2006, FailureKind::ConnectionLost},  // server has gone away
     NativeCode{2013, FailureKind::ConnectionLost},  // connection lost during the query
     NativeCode{4031, FailureKind::ConnectionLost},  // disconnected for inactivity
+    NativeCode{1927, FailureKind::ConnectionLost},  // the connection was killed
     NativeCode{1317, FailureKind::TimedOut},        // query interrupted (cancelled)
     NativeCode{1969, FailureKind::TimedOut},        // max_statement_time exceeded
     // MariaDB and MySQL: the record's values (wrong or truncated value, a value out of range, a

@@ -36,6 +36,7 @@ TEST(ClassifyFailure, TellsWhatAFailureMeansForTheRun) {
         {"server has gone away", exe, {{"HY000", 2006, "gone away"}}, ConnectionLost},
         {"lost during the query", exe, {{"HY000", 2013, "Lost connection"}}, ConnectionLost},
         {"disconnected for inactivity", exe, {{"HY000", 4031, "inactivity"}}, ConnectionLost},
+        {"connection killed", exe, {{"70100", 1927, "Connection was killed"}}, ConnectionLost},
         {"outcome of the transaction unknown", exe, {{"40003", 0, "unknown"}}, ConnectionLost},
         {"connection timeout", exe, {{"HYT01", 0, "Connection timeout"}}, ConnectionLost},
         {"query timeout", exe, {{"HYT00", 0, "Timeout expired"}}, TimedOut},
