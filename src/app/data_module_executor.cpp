@@ -28,7 +28,7 @@ ExecutionResult DataModuleExecutor::Execute(std::string statement) {
         return result;
     }
     result.Sent = true;
-    m_statementOnItsWay = true;
+    m_recordsOnTheirWay = 1;
     try {
         TDatabase& database = m_dm1.KESTRAVON;
         const Watchdog::Guard guard = m_watchdog.Watch(
@@ -39,7 +39,7 @@ ExecutionResult DataModuleExecutor::Execute(std::string statement) {
     } catch (const EDatabaseError& error) {
         result.Failure = StatementFailure{error.Kind(), query.SQL.Text(), error.what()};
     }
-    m_statementOnItsWay = false;
+    m_recordsOnTheirWay = 0;
     return result;
 }
 
@@ -89,12 +89,15 @@ BlockResult DataModuleExecutor::ExecuteBlock(std::string_view block, std::size_t
         return BlockResult{BlockOutcome::Refused, {}, std::nullopt};
     }
     BlockResult result{BlockOutcome::Committed, std::move(*rows), std::nullopt};
+    m_recordsOnTheirWay = statementCount;
     try {
         const Watchdog::Guard guard =
             m_watchdog.Watch(database.Timeouts.Statement + kStatementWatchdogMargin, nullptr,
                              WatchedCall::Statement);
         database.CommitBlock();
+        m_recordsOnTheirWay = 0;
     } catch (const EDatabaseError& error) {
+        m_recordsOnTheirWay = 0;
         // Whether the server committed is unknown; the connection is not trusted any more.
         CloseWatched(WatchedCall::Reconnecting);
         return BlockFailure(BlockOutcome::LostDuringCommit, error, block);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 #include "app/watchdog.h"
 #include "db/data_module.h"
@@ -23,9 +24,11 @@ public:
     // watchdog still lives.
     void Close();
 
-    // Whether a statement has left for the server and its answer has not been read: when the
-    // run ends unexpectedly then, its record may be in the table.
-    bool StatementOnItsWay() const { return m_statementOnItsWay; }
+    // The records whose statements have left for the server and whose answer has not been
+    // read: one for a statement, all of a block's while its COMMIT is on its way (before that,
+    // the server rolls the block back when the run ends). When the run ends then, they may be in
+    // the table.
+    std::size_t RecordsOnTheirWay() const { return m_recordsOnTheirWay; }
 
 private:
     std::optional<StatementFailure> Open(WatchedCall call);
@@ -36,7 +39,7 @@ private:
     Tdm1& m_dm1;
     Watchdog& m_watchdog;
     std::chrono::seconds m_openLimit;
-    bool m_statementOnItsWay = false;
+    std::size_t m_recordsOnTheirWay = 0;
 };
 
 }  // namespace zubk

@@ -106,11 +106,12 @@ public:
     // The last resort when a database call never comes back: end the run as any other, and the
     // process with it, leaving the driver where it hangs. Called while the main thread waits in
     // that call, which cannot return before this has ended the process.
+    // recordsInFlight: the records whose statements were on their way then.
     [[noreturn]] void FinishWithoutAnswer(RunEndFacts facts, std::chrono::seconds limit,
-                                          WatchedCall call) {
+                                          std::size_t recordsInFlight) {
         facts.LateStop = StopReason::NoAnswer;
         facts.LateStopFigure = limit.count();
-        facts.StatementInFlight = call == WatchedCall::Statement;
+        facts.RecordsInFlight = recordsInFlight;
         const int exitCode = Finish(std::move(facts));
         WriteReport(m_state, m_console, exitCode);
         std::fflush(stdout);
@@ -144,11 +145,16 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
     const std::atomic<bool>& stopRequested = platform::StopSignals::Requested();
     SteadyRunClock clock(stopRequested);
     SteadyWatchdogClock watchdogClock;
+    // The executor is made after the watchdog that it works with; the last resort asks it what
+    // was on its way. It is set before any call is watched, under the watchdog's lock.
+    const DataModuleExecutor* running = nullptr;
     Watchdog watchdog(watchdogClock, platform::StopSignals::Requests(), kCancelGrace,
-                      [&](std::chrono::seconds limit, WatchedCall call) {
-                          end.FinishWithoutAnswer(facts, limit, call);
+                      [&](std::chrono::seconds limit, WatchedCall) {
+                          end.FinishWithoutAnswer(facts, limit,
+                                                  running ? running->RecordsOnTheirWay() : 0);
                       });
     DataModuleExecutor executor(state.dm1, watchdog, kOpenLimit);
+    running = &executor;
 
     // Only a person at a terminal sees progress; a scheduled job's output stays as it is.
     std::optional<ProgressLine> progress;
@@ -167,13 +173,13 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
         // rest in the reject file, never as one that imported nothing.
         PrintUnexpectedError(console, error.what());
         facts.LateStop = StopReason::UnexpectedError;
-        facts.StatementInFlight = executor.StatementOnItsWay();
+        facts.RecordsInFlight = executor.RecordsOnTheirWay();
     }
     // While the watchdog still watches: a server that stopped answering cannot hold the run.
     executor.Close();
     facts.InputChanged = input.ChangedSinceRead();
     facts.BytesRead = input.Content().size();
-    const bool anythingSent = ledger.RecordCount > 0 || facts.StatementInFlight;
+    const bool anythingSent = ledger.RecordCount > 0 || facts.RecordsInFlight > 0;
     try {
         return end.Finish(std::move(facts));
     } catch (const std::exception& error) {

@@ -14,12 +14,15 @@ std::size_t CountFate(const TransferLedger& ledger, RecordFate fate) {
                       [fate](const NotImportedRecord& record) { return record.Fate == fate; }));
 }
 
-// A statement in flight when the run stopped may be in the table, unless the statements skip
-// bookings that are there already: then sending it again is safe, and it is one of those not
-// attempted.
-bool InFlightIsInDoubt(const RunEndFacts& facts) {
-    return facts.StatementInFlight && !facts.SkipExisting &&
-           facts.Ledger.NextRecord < facts.Records;
+// Records in flight when the run stopped may be in the table, unless the statements skip
+// bookings that are there already: then sending them again is safe, and they are among those
+// not attempted.
+std::size_t InFlightInDoubt(const RunEndFacts& facts) {
+    if (facts.SkipExisting) {
+        return 0;
+    }
+    const std::size_t left = facts.Records - std::min(facts.Ledger.NextRecord, facts.Records);
+    return std::min(facts.RecordsInFlight, left);
 }
 
 }  // namespace
@@ -40,7 +43,7 @@ RunOutcome DecideRunEnd(const RunEndFacts& facts) {
     const TransferLedger& ledger = facts.Ledger;
     RunOutcome outcome;
     outcome.Stop = ledger.Stop != StopReason::None ? ledger.Stop : facts.LateStop;
-    outcome.StatementsSent = ledger.RecordCount + (facts.StatementInFlight ? 1 : 0);
+    outcome.StatementsSent = ledger.RecordCount + static_cast<std::int32_t>(facts.RecordsInFlight);
 
     BookingCounts& counts = outcome.Counts;
     counts.Records = facts.Records;
@@ -49,7 +52,7 @@ RunOutcome DecideRunEnd(const RunEndFacts& facts) {
     counts.InsertedNothing = ledger.InsertedNothing;
     counts.Refused = CountFate(ledger, RecordFate::Refused);
     counts.Malformed = CountFate(ledger, RecordFate::Malformed);
-    const std::size_t inFlightInDoubt = InFlightIsInDoubt(facts) ? 1 : 0;
+    const std::size_t inFlightInDoubt = InFlightInDoubt(facts);
     counts.InDoubt = CountFate(ledger, RecordFate::InDoubt) + inFlightInDoubt;
     counts.NotAttempted =
         facts.Records - std::min(ledger.NextRecord, facts.Records) - inFlightInDoubt;
@@ -85,8 +88,9 @@ void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& o
                  std::span<const InputRecord> records, std::string_view inputFileName,
                  std::string_view rejectPath) {
     if (facts.LateStop != StopReason::None) {
-        if (InFlightIsInDoubt(facts)) {
-            const InputRecord& record = records[facts.Ledger.NextRecord];
+        const std::size_t inDoubt = InFlightInDoubt(facts);
+        for (std::size_t i = 0; i < inDoubt; ++i) {
+            const InputRecord& record = records[facts.Ledger.NextRecord + i];
             console.Write(RecordWithoutAnswerLine(record.Number, record.Offset));
         }
         PrintRunStopped(console, facts.LateStop, facts.LateStopFigure, outcome.Counts.NotAttempted);

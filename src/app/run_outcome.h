@@ -30,8 +30,9 @@ struct RunEndFacts {
     // (NoAnswer) or an error that no step handles (UnexpectedError).
     StopReason LateStop = StopReason::None;
     std::int64_t LateStopFigure = 0;  // the time limit, for NoAnswer
-    // The record at Ledger.NextRecord was on its way to the server when the run stopped.
-    bool StatementInFlight = false;
+    // The records from Ledger.NextRecord on whose statements were on their way to the server
+    // when the run stopped (one statement, or a block whose COMMIT was on its way).
+    std::size_t RecordsInFlight = 0;
     bool SkipExisting = false;
     bool InputChanged = false;
     std::uint64_t BytesRead = 0;  // of the bookings file, before it changed

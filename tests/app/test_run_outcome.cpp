@@ -141,7 +141,7 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          Facts(Ledger({}, 5),
                [](RunEndFacts& f) {
                    f.LateStop = StopReason::NoAnswer;
-                   f.StatementInFlight = true;
+                   f.RecordsInFlight = 1;
                }),
          kExitRunStopped,
          StopReason::NoAnswer,
@@ -152,7 +152,7 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          Facts(Ledger({}, 5),
                [](RunEndFacts& f) {
                    f.LateStop = StopReason::NoAnswer;
-                   f.StatementInFlight = true;
+                   f.RecordsInFlight = 1;
                    f.SkipExisting = true;
                }),
          kExitRunStopped,
@@ -165,6 +165,29 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          kExitRunStopped,
          StopReason::NoAnswer,
          5,
+         {10, 4, 4, 1, 0, 0, 5, 0},
+         true},
+        {"no answer to a block's COMMIT: each of its records may be in the table",
+         Facts(Ledger({}, 5),
+               [](RunEndFacts& f) {
+                   f.LateStop = StopReason::NoAnswer;
+                   f.RecordsInFlight = 3;
+               }),
+         kExitRunStopped,
+         StopReason::NoAnswer,
+         8,
+         {10, 4, 4, 1, 0, 0, 2, 3},
+         true},
+        {"no answer to a block's COMMIT with SKIP_EXISTING: its records are sent again later",
+         Facts(Ledger({}, 5),
+               [](RunEndFacts& f) {
+                   f.LateStop = StopReason::NoAnswer;
+                   f.RecordsInFlight = 3;
+                   f.SkipExisting = true;
+               }),
+         kExitRunStopped,
+         StopReason::NoAnswer,
+         8,
          {10, 4, 4, 1, 0, 0, 5, 0},
          true},
     };
@@ -199,7 +222,7 @@ TEST(PrintRunEnd, EndsWithTheSummaryAndTheCountsAfterWhatWentWrong) {
     RunEndFacts facts = Facts(Ledger({}, 5), [](RunEndFacts& f) {
         f.LateStop = StopReason::NoAnswer;
         f.LateStopFigure = 62;
-        f.StatementInFlight = true;
+        f.RecordsInFlight = 1;
         f.InputChanged = true;
         f.BytesRead = 330;
         f.RejectFile = RejectFileResult::Failed;
