@@ -44,7 +44,7 @@ std::string Argument(int argc, const char* const argv[], int i) {
 // Whether a file is at path; one that is there but cannot be read counts as there.
 bool FileIsThere(const std::string& path) {
     errno = 0;
-    return platform::OpenForBinaryReading(path) != nullptr || errno != ENOENT;
+    return platform::OpenForBinaryReading(path) != nullptr || (errno != ENOENT && errno != ENOTDIR);
 }
 
 // Writes the report, when the command line asked for one; the exit code stays.
