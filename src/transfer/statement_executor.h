@@ -39,7 +39,7 @@ enum class BlockOutcome {
 
 struct BlockResult {
     BlockOutcome Outcome = BlockOutcome::NotConnected;
-    std::vector<std::int64_t> RowsInserted;   // per statement, when Committed
+    std::vector<std::int64_t> RowsInserted;   // one per statement, when Committed
     std::optional<StatementFailure> Failure;  // what the driver said, when it said anything
 };
 

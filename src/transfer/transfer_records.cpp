@@ -93,13 +93,13 @@ private:
         const BlockResult result = m_services.Executor.ExecuteBlock(block, m_statements.size());
         switch (result.Outcome) {
             case BlockOutcome::Committed:
-                if (result.RowsInserted.size() != m_statements.size()) {
-                    break;  // cannot happen; never counted as imported without its rows
-                }
+                // Committed is imported, never sent again: the executor answers it only with
+                // one count per statement, and a missing count reads as no row rather than as a
+                // reason to insert the booking a second time.
                 m_everConnected = true;
-                for (const std::int64_t rows : result.RowsInserted) {
+                for (std::size_t i = 0; i < m_statements.size(); ++i) {
                     ++m_ledger.RecordCount;
-                    Imported(rows);
+                    Imported(i < result.RowsInserted.size() ? result.RowsInserted[i] : 0);
                 }
                 return true;
             case BlockOutcome::Refused:
