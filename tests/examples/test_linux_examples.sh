@@ -20,40 +20,8 @@ readonly case_name=$1 program=$2 examples=$3 docs=$4
 work=$(mktemp -d /tmp/zubkexamples.XXXXXX)
 trap 'rm -rf -- "$work"' EXIT
 
-failures=0
-checks=0
-
-# expect DESCRIPTION COMMAND...: one check; the test goes on after a failed one so that its
-# output shows everything that is wrong.
-expect() {
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if "$@"; then
-        echo "ok: $description"
-    else
-        echo "FAILED: $description"
-        failures=$((failures + 1))
-    fi
-}
-
-# same ACTUAL EXPECTED: equal, byte for byte; shows both when not.
-same() {
-    [[ $1 == "$2" ]] && return 0
-    printf '  expected: %q\n  actual:   %q\n' "$2" "$1"
-    return 1
-}
-
-matches() {
-    [[ $1 =~ $2 ]] && return 0
-    printf '  expected to match: %s\n  actual: %q\n' "$2" "$1"
-    return 1
-}
-
-finish() {
-    echo "$((checks - failures)) passed, $failures failed"
-    ((failures == 0))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # --- The private server ---------------------------------------------------------------------
 

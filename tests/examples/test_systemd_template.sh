@@ -22,31 +22,8 @@ readonly settings=$examples/zubkimport-instance.conf
 work=$(mktemp -d /tmp/zubktemplate.XXXXXX)
 trap 'rm -rf -- "$work"' EXIT
 
-failures=0
-checks=0
-
-expect() {
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if "$@"; then
-        echo "ok: $description"
-    else
-        echo "FAILED: $description"
-        failures=$((failures + 1))
-    fi
-}
-
-same() {
-    [[ $1 == "$2" ]] && return 0
-    printf '  expected: %q\n  actual:   %q\n' "$2" "$1"
-    return 1
-}
-
-finish() {
-    echo "$((checks - failures)) passed, $failures failed"
-    ((failures == 0))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # The value of KEY= in the unit's [Service] section (the only section with ExecStart= etc.).
 unit_value() {

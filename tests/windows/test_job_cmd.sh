@@ -11,29 +11,8 @@ readonly wine=$1 job_cmd=$2 stub_exe=$3
 work=$(mktemp -d /tmp/zubkjobcmd.XXXXXX)
 trap 'rm -rf -- "$work"' EXIT
 
-failures=0
-checks=0
-expect() {
-    local description=$1
-    shift
-    checks=$((checks + 1))
-    if "$@"; then
-        echo "ok: $description"
-    else
-        echo "FAILED: $description"
-        failures=$((failures + 1))
-    fi
-}
-same() {
-    [[ $1 == "$2" ]] && return 0
-    printf '  expected: %q\n  actual:   %q\n' "$2" "$1"
-    return 1
-}
-matches() {
-    [[ $1 =~ $2 ]] && return 0
-    printf '  expected to match: %s\n  actual: %q\n' "$2" "$1"
-    return 1
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # The Windows name of a Linux path: wine maps / to drive Z:.
 windows_path() {
@@ -125,5 +104,4 @@ expect "and it alerts again" matches "$log" 'ERROR: zutctrl.vexlo62p.txt is held
 expect "the report's folder is removed" \
     same "$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -name 'zubkimport-job.*' 2>/dev/null)" ""
 
-echo "$((checks - failures)) passed, $failures failed"
-((failures == 0))
+finish
