@@ -1,13 +1,9 @@
 #include "app/run_report.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "common/file_names.h"
-#include "platform/file.h"
-#include "platform/replace_file.h"
 #include "platform/temporary_file.h"
 
 namespace zubk {
@@ -117,29 +113,9 @@ std::string FormatRunReport(const RunReport& report) {
 
 std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report) {
     const std::string text = FormatRunReport(report);
-    errno = 0;
-    platform::TemporaryFile temporary = platform::CreateTemporaryBeside(path);
-    const auto reason = [] {
-        return std::string(errno != 0 ? std::strerror(errno) : "Schreibfehler");
-    };
-    if (!temporary.File) {
-        return reason();
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), temporary.File.get()) == text.size();
-    written = std::fflush(temporary.File.get()) == 0 && written;
-    std::string why = written ? std::string() : reason();
-    if (std::fclose(temporary.File.release()) != 0 && written) {
-        written = false;
-        why = reason();
-    }
-    if (written && platform::MoveIntoPlace(temporary.Path, path)) {
-        return std::nullopt;
-    }
-    if (written) {
-        why = reason();
-    }
-    platform::RemoveFile(temporary.Path);
-    return why;
+    return platform::ReplaceFileContent(path, [&](std::FILE* file) {
+        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    });
 }
 
 }  // namespace zubk

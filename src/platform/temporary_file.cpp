@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/replace_file.h"
+#include "platform/system_error.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -80,5 +83,39 @@ TemporaryFile CreateTemporaryBeside(const std::string& path) {
 }
 
 #endif
+
+namespace {
+
+std::string ErrnoReason() {
+    return errno != 0 ? SystemErrorFromErrno(errno).Text : "Schreibfehler";
+}
+
+}  // namespace
+
+std::optional<std::string> ReplaceFileContent(const std::string& path,
+                                              const std::function<bool(std::FILE*)>& write) {
+    errno = 0;
+    TemporaryFile temporary = CreateTemporaryBeside(path);
+    if (!temporary.File) {
+        return ErrnoReason();
+    }
+    bool written = write(temporary.File.get());
+    written = std::fflush(temporary.File.get()) == 0 && written;
+    std::string reason = written ? std::string() : ErrnoReason();
+    errno = 0;
+    if (std::fclose(temporary.File.release()) != 0 && written) {
+        written = false;
+        reason = ErrnoReason();
+    }
+    if (written) {
+        errno = 0;
+        if (MoveIntoPlace(temporary.Path, path)) {
+            return std::nullopt;
+        }
+        reason = ErrnoReason();
+    }
+    RemoveFile(temporary.Path);
+    return reason;
+}
 
 }  // namespace zubk::platform

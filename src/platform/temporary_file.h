@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/file.h"
@@ -15,5 +18,11 @@ struct TemporaryFile {
     std::string Path;
 };
 TemporaryFile CreateTemporaryBeside(const std::string& path);
+
+// Gives path a new content: write puts it into a temporary file beside path (false when a write
+// failed), which then replaces path. Nothing, or why it failed as messages show it; then path is
+// as it was and no temporary file is left.
+std::optional<std::string> ReplaceFileContent(const std::string& path,
+                                              const std::function<bool(std::FILE*)>& write);
 
 }  // namespace zubk::platform

@@ -2,10 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/file.h"
-#include "platform/replace_file.h"
 #include "platform/system_error.h"
 #include "platform/temporary_file.h"
 
@@ -27,39 +25,6 @@ bool WrittenAsLines(std::span<const InputRecord> records, const std::vector<std:
         }
     }
     return false;
-}
-
-// Writes the records to a new file beside path and returns its name; throws RejectFileError,
-// leaving no file behind.
-std::string WriteRecords(const std::string& path, std::span<const InputRecord> records,
-                         const std::vector<std::size_t>& indices) {
-    errno = 0;
-    platform::TemporaryFile temporary = platform::CreateTemporaryBeside(path);
-    if (!temporary.File) {
-        throw RejectFileError(Reason());
-    }
-    std::FILE* file = temporary.File.get();
-    const bool asLines = WrittenAsLines(records, indices);
-    bool written = true;
-    for (const std::size_t index : indices) {
-        const std::string_view bytes = records[index].Bytes;
-        written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (asLines) {
-            written = written && std::fwrite("\r\n", 1, 2, file) == 2;
-        }
-    }
-    written = std::fflush(file) == 0 && written;
-    std::string reason = written ? std::string() : Reason();
-    errno = 0;
-    if (std::fclose(temporary.File.release()) != 0 && written) {
-        written = false;
-        reason = Reason();
-    }
-    if (!written) {
-        platform::RemoveFile(temporary.Path);
-        throw RejectFileError(reason);
-    }
-    return temporary.Path;
 }
 
 // Removes the file at path; true when there is none afterwards. A file that was not there
@@ -88,16 +53,24 @@ void WriteRejectFile(const std::string& path, std::span<const InputRecord> recor
         }
         return;
     }
-    try {
-        const std::string temporary = WriteRecords(path, records, indices);
-        if (!platform::MoveIntoPlace(temporary, path)) {
-            const std::string reason = Reason();
-            platform::RemoveFile(temporary);
-            throw RejectFileError(reason);
-        }
-    } catch (const RejectFileError&) {
+    const bool asLines = WrittenAsLines(records, indices);
+    const std::optional<std::string> failure =
+        platform::ReplaceFileContent(path, [&](std::FILE* file) {
+            bool written = true;
+            for (const std::size_t index : indices) {
+                const std::string_view bytes = records[index].Bytes;
+                written =
+                    written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+                if (asLines) {
+                    written = written && std::fwrite("\r\n", 1, 2, file) == 2;
+                }
+            }
+            return written;
+        });
+    if (failure) {
+        // An older reject file must not pass for this run's.
         RemoveIfThere(path);
-        throw;
+        throw RejectFileError(*failure);
     }
 }
 
