@@ -152,6 +152,16 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+bool IsAscii(std::string_view text) {
+    // One OR over all bytes, without an early exit, so that the loop vectorises: nearly every
+    // statement is ASCII and is read to its end anyway.
+    unsigned char high = 0;
+    for (const char c : text) {
+        high |= static_cast<unsigned char>(c);
+    }
+    return high < 0x80;
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     Utf8ToUtf16(utf8, out);

@@ -27,6 +27,10 @@ std::string Utf8ToCp1252(std::string_view utf8);
 
 bool IsValidUtf8(std::string_view text);
 
+// Whether every byte is below 0x80: such text is the same bytes in UTF-8, code page 1252 and
+// every ANSI code page a driver may assume.
+bool IsAscii(std::string_view text);
+
 // UTF-8 as UTF-16 code units; invalid bytes are taken as code page 1252 bytes.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 // The same into out, replacing what it held but keeping its capacity: converting text after

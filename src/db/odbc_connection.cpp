@@ -109,6 +109,48 @@ SQLULEN Seconds(std::chrono::seconds seconds) {
     return static_cast<SQLULEN>(std::max<std::chrono::seconds::rep>(seconds.count(), 0));
 }
 
+// An empty text goes as no text at all, so that the data source's own setting applies.
+SQLRETURN ConnectWide(SQLHDBC connection, const OdbcLogin& login) {
+    std::vector<SQLWCHAR> dataSource = WideText(login.DataSource);
+    std::vector<SQLWCHAR> userName = WideText(login.UserName);
+    std::vector<SQLWCHAR> password = WideText(login.Password);
+    constexpr auto kLongest = static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max());
+    if (dataSource.size() > kLongest || userName.size() > kLongest || password.size() > kLongest) {
+        throw EDatabaseError(FailureKind::Rejected, "Verbindungsdaten sind zu lang", {});
+    }
+    const auto text = [](std::vector<SQLWCHAR>& wide) {
+        return wide.size() > 1 ? wide.data() : nullptr;
+    };
+    const auto length = [](const std::vector<SQLWCHAR>& wide) {
+        return static_cast<SQLSMALLINT>(wide.size() - 1);
+    };
+    const SQLRETURN result =
+        SQLConnectW(connection, dataSource.data(), length(dataSource), text(userName),
+                    length(userName), text(password), length(password));
+    // The password is not kept a moment longer than needed.
+    std::fill(password.begin(), password.end(), SQLWCHAR{0});
+    return result;
+}
+
+SQLRETURN ConnectNarrow(SQLHDBC connection, const OdbcLogin& login) {
+    constexpr auto kLongest = static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max());
+    if (login.DataSource.size() >= kLongest || login.UserName.size() >= kLongest ||
+        login.Password.size() >= kLongest) {
+        throw EDatabaseError(FailureKind::Rejected, "Verbindungsdaten sind zu lang", {});
+    }
+    // The driver manager and the driver only read the texts.
+    const auto text = [](std::string_view narrow) {
+        return narrow.empty() ? nullptr
+                              : reinterpret_cast<SQLCHAR*>(const_cast<char*>(narrow.data()));
+    };
+    const auto length = [](std::string_view narrow) {
+        return static_cast<SQLSMALLINT>(narrow.size());
+    };
+    return SQLConnect(connection, text(login.DataSource), length(login.DataSource),
+                      text(login.UserName), length(login.UserName), text(login.Password),
+                      length(login.Password));
+}
+
 }  // namespace
 
 void OdbcHandle::Reset() noexcept {
@@ -133,25 +175,12 @@ OdbcConnection::OdbcConnection(const OdbcLogin& login, const OdbcTimeouts& timeo
     SQLSetConnectAttrW(connection, SQL_ATTR_CONNECTION_TIMEOUT,
                        IntegerAttribute(Seconds(timeouts.Statement)), 0);
 
-    std::vector<SQLWCHAR> dataSource = WideText(login.DataSource);
-    std::vector<SQLWCHAR> userName = WideText(login.UserName);
-    std::vector<SQLWCHAR> password = WideText(login.Password);
-    constexpr auto kLongest = static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max());
-    if (dataSource.size() > kLongest || userName.size() > kLongest || password.size() > kLongest) {
-        throw EDatabaseError(FailureKind::Rejected, "Verbindungsdaten sind zu lang", {});
-    }
-    // An empty text goes as no text at all, so that the data source's own setting applies.
-    const auto text = [](std::vector<SQLWCHAR>& wide) {
-        return wide.size() > 1 ? wide.data() : nullptr;
-    };
-    const auto length = [](const std::vector<SQLWCHAR>& wide) {
-        return static_cast<SQLSMALLINT>(wide.size() - 1);
-    };
+    // A login of ASCII text connects through the narrow function, so that the driver manager
+    // passes narrow statements to the driver as they are (see ExecuteDirect); after a wide
+    // connect, unixODBC converts every narrow call to UTF-16 itself.
+    m_narrowCalls = IsAscii(login.DataSource) && IsAscii(login.UserName) && IsAscii(login.Password);
     const SQLRETURN result =
-        SQLConnectW(connection, dataSource.data(), length(dataSource), text(userName),
-                    length(userName), text(password), length(password));
-    // The password is not kept a moment longer than needed.
-    std::fill(password.begin(), password.end(), SQLWCHAR{0});
+        m_narrowCalls ? ConnectNarrow(connection, login) : ConnectWide(connection, login);
     if (!Succeeded(result)) {
         ThrowFailure(FailedStep::Connecting, "", result,
                      ReadDiagnostics(SQL_HANDLE_DBC, connection));
@@ -179,16 +208,27 @@ OdbcConnection::~OdbcConnection() {
 }
 
 std::int64_t OdbcConnection::ExecuteDirect(std::string_view sql) {
-    // One statement per record: the last one's buffer is reused, not allocated anew.
-    Utf8ToUtf16(sql, m_utf16);
-    if (m_utf16.size() >= static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max())) {
+    if (sql.size() >= static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max())) {
         throw EDatabaseError(FailureKind::Rejected, "Anweisung ist zu lang", {});
     }
     const SQLHSTMT statement = m_statement.Get();
-    // SQLWCHAR is a 16-bit type of its own on every platform (see the static_assert); the
-    // driver only reads the units.
-    const SQLRETURN result = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(m_utf16.data()),
-                                            static_cast<SQLINTEGER>(m_utf16.size()));
+    SQLRETURN result = SQL_ERROR;
+    if (m_narrowCalls && IsAscii(sql)) {
+        // Nearly every statement is ASCII, which is the same bytes in every character set a
+        // driver may assume for narrow text: it goes as it is, with no conversion on our side
+        // or the driver's. The driver only reads the text.
+        result = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                               static_cast<SQLINTEGER>(sql.size()));
+    } else {
+        // Text with other characters goes as UTF-16, so that neither the machine's locale nor
+        // its ANSI code page decides what reaches the server. The last statement's buffer is
+        // reused, not allocated anew.
+        Utf8ToUtf16(sql, m_utf16);
+        // SQLWCHAR is a 16-bit type of its own on every platform (see the static_assert); the
+        // driver only reads the units.
+        result = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(m_utf16.data()),
+                                static_cast<SQLINTEGER>(m_utf16.size()));
+    }
     if (!Succeeded(result)) {
         std::vector<DiagnosticRecord> records = ReadDiagnostics(SQL_HANDLE_STMT, statement);
         SQLFreeStmt(statement, SQL_CLOSE);

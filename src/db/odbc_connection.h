@@ -18,8 +18,9 @@ struct OdbcTimeouts {
 };
 
 // One open ODBC connection with its environment and one statement handle that every execution
-// reuses. Text reaches the driver as UTF-16 through the wide ODBC functions, converted from
-// UTF-8 by our own code, so that the machine's locale and ANSI code page play no part.
+// reuses. Text with characters beyond ASCII reaches the driver as UTF-16 through the wide ODBC
+// functions, converted from UTF-8 by our own code, so that the machine's locale and ANSI code
+// page play no part; ASCII statements, which need no conversion, go through the narrow ones.
 // What a connection is opened with: the data source, whose entry (odbc.ini, or the ODBC Data
 // Source Administrator on Windows) gives the driver everything else, and the login. The login
 // reaches the driver manager as arguments of their own, never inside a connection string: an
@@ -65,7 +66,9 @@ private:
     OdbcHandle m_environment;
     OdbcHandle m_connection;
     OdbcHandle m_statement;
-    // The last statement's text as UTF-16, kept so that its capacity serves the next one.
+    // Connected through the narrow function: ASCII statements may go narrow as well.
+    bool m_narrowCalls = false;
+    // The last wide statement's text as UTF-16, kept so that its capacity serves the next one.
     std::u16string m_utf16;
 };
 
