@@ -2,13 +2,6 @@
 
 namespace zubk {
 
-std::string_view Columns(std::string_view text, std::size_t first, std::size_t last) {
-    if (first > text.size()) {
-        return {};
-    }
-    return text.substr(first - 1, last - first + 1);
-}
-
 BookingRecord SplitBookingRecord(std::string_view record) {
     return BookingRecord{
         .DateText = Columns(record, 1, 6),
@@ -26,7 +19,13 @@ std::optional<std::string> WhyMalformed(std::string_view record) {
         return std::to_string(record.size()) + " statt " + std::to_string(kBookingRecordLength) +
                " Bytes";
     }
-    if (record.find_first_of("\r\n") != std::string_view::npos) {
+    // One pass without an early exit, which the compiler turns into vector instructions: every
+    // record is read to its end anyway, nearly all of them having no line end.
+    unsigned char lineEnds = 0;
+    for (const char c : record) {
+        lineEnds |= static_cast<unsigned char>(c == '\r' || c == '\n');
+    }
+    if (lineEnds != 0) {
         return "Zeilenende im Satz";
     }
     return std::nullopt;

@@ -24,7 +24,12 @@ struct BookingRecord {
 };
 
 // The bytes of columns first to last (1-based, inclusive), cut at the end of text.
-std::string_view Columns(std::string_view text, std::size_t first, std::size_t last);
+inline std::string_view Columns(std::string_view text, std::size_t first, std::size_t last) {
+    if (first > text.size()) {
+        return {};
+    }
+    return text.substr(first - 1, last - first + 1);
+}
 
 BookingRecord SplitBookingRecord(std::string_view record);
 
