@@ -19,10 +19,9 @@ std::optional<StatementFailure> DataModuleExecutor::Open(WatchedCall call) {
     }
 }
 
-ExecutionResult DataModuleExecutor::Execute(std::string statement) {
+ExecutionResult DataModuleExecutor::Execute(std::string_view statement) {
     TQuery& query = m_dm1.Qry1;
-    query.SQL.Clear();
-    query.SQL.Add(std::move(statement));
+    query.SQL.Assign(statement);
     ExecutionResult result;
     if ((result.Failure = Open(WatchedCall::OpeningForStatement))) {
         return result;

@@ -16,7 +16,7 @@ public:
     DataModuleExecutor(Tdm1& dm1, Watchdog& watchdog, std::chrono::seconds openLimit)
         : m_dm1(dm1), m_watchdog(watchdog), m_openLimit(openLimit) {}
 
-    ExecutionResult Execute(std::string statement) override;
+    ExecutionResult Execute(std::string_view statement) override;
     BlockResult ExecuteBlock(std::string_view block, std::size_t statementCount) override;
     std::optional<StatementFailure> Reconnect() override;
 

@@ -11,6 +11,15 @@ TStringList::TStringList(std::initializer_list<std::string_view> lines) {
     }
 }
 
+void TStringList::Assign(std::string_view line) {
+    if (m_lines.empty()) {
+        m_lines.emplace_back(line);
+        return;
+    }
+    m_lines.resize(1);
+    m_lines.front().assign(line);
+}
+
 std::string TStringList::Text() const {
     std::string text;
     for (const std::string& line : m_lines) {

@@ -20,6 +20,9 @@ public:
     void Set(std::size_t index, std::string line) { m_lines.at(index) = std::move(line); }
     void Add(std::string line) { m_lines.push_back(std::move(line)); }
     void Clear() { m_lines.clear(); }
+    // Makes the list this one line, in the storage of the line before: a statement per record
+    // then costs no allocation.
+    void Assign(std::string_view line);
 
     // Every line followed by this platform's line end.
     std::string Text() const;

@@ -1,6 +1,8 @@
 #include "transfer/statement_builder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "common/text_encoding.h"
 #include "transfer/booking_record.h"
@@ -15,12 +17,32 @@ constexpr std::size_t kTypicalStatementSize = 512;
 // Record fields are code page 1252 and converted as they are written; the terminal name is
 // UTF-8 already. A backslash is an ordinary character in every dialect: MySQL and MariaDB
 // connections run with NO_BACKSLASH_ESCAPES for it.
+//
+// The text goes straight into the string's whole capacity, which the string keeps from record
+// to record; Finish cuts the string to what was written. Pieces of the statement are short and
+// many, and a copy of a known length costs a few instructions where an append costs a call.
 class StatementWriter {
 public:
-    explicit StatementWriter(std::string& out) : m_out(out) {}
+    // plainRecord: the record has no apostrophe and no byte above 0x7F, so that its fields are
+    // written as they are. Every text given to LiteralText comes from the record or is an ASCII
+    // constant without an apostrophe.
+    StatementWriter(std::string& out, bool plainRecord) : m_out(out), m_plainRecord(plainRecord) {
+        m_out.reserve(kTypicalStatementSize);
+        m_out.resize(m_out.capacity());
+        m_next = m_out.data();
+        m_end = m_next + m_out.size();
+    }
+
+    void Finish() { m_out.resize(static_cast<std::size_t>(m_next - m_out.data())); }
+
+    // Notes every piece that follows in plan: bytes of record, or text of the statement's own.
+    void RecordInto(StatementPlan& plan, std::string_view record) {
+        m_plan = &plan;
+        m_record = record;
+    }
 
     StatementWriter& operator<<(std::string_view sql) {
-        m_out += sql;
+        Append(sql);
         return *this;
     }
 
@@ -28,38 +50,94 @@ public:
     // field. Every byte above 0x7F is a cp1252 character; UTF-8 never writes an apostrophe
     // inside a multi-byte character, so doubling the apostrophes keeps every literal closed.
     StatementWriter& LiteralText(std::string_view cp1252) {
+        if (m_plainRecord) {
+            Append(cp1252);
+            return *this;
+        }
+        m_converted.clear();
         for (std::size_t apostrophe = cp1252.find('\''); apostrophe != std::string_view::npos;
              apostrophe = cp1252.find('\'')) {
-            AppendCp1252AsUtf8(m_out, cp1252.substr(0, apostrophe + 1));
-            m_out += '\'';
+            AppendCp1252AsUtf8(m_converted, cp1252.substr(0, apostrophe + 1));
+            m_converted += '\'';
             cp1252.remove_prefix(apostrophe + 1);
         }
-        AppendCp1252AsUtf8(m_out, cp1252);
+        AppendCp1252AsUtf8(m_converted, cp1252);
+        Append(m_converted);
         return *this;
     }
 
     StatementWriter& Quoted(std::string_view cp1252) {
-        m_out += '\'';
+        Append("'");
         LiteralText(cp1252);
-        m_out += '\'';
+        Append("'");
         return *this;
     }
 
     StatementWriter& QuotedUtf8(std::string_view utf8) {
-        m_out += '\'';
-        for (const char c : utf8) {
-            m_out += c;
-            if (c == '\'') {
-                m_out += c;
-            }
+        Append("'");
+        for (std::size_t apostrophe = utf8.find('\''); apostrophe != std::string_view::npos;
+             apostrophe = utf8.find('\'')) {
+            Append(utf8.substr(0, apostrophe + 1));
+            Append("'");
+            utf8.remove_prefix(apostrophe + 1);
         }
-        m_out += '\'';
+        Append(utf8);
+        Append("'");
         return *this;
     }
 
 private:
+    void Append(std::string_view text) {
+        if (m_plan != nullptr) {
+            Note(text);
+        }
+        if (text.size() > static_cast<std::size_t>(m_end - m_next)) {
+            Grow(text.size());
+        }
+        std::memcpy(m_next, text.data(), text.size());
+        m_next += text.size();
+    }
+
+    void Grow(std::size_t room) {
+        const auto written = static_cast<std::size_t>(m_next - m_out.data());
+        m_out.resize(std::max(2 * m_out.size(), written + room));
+        m_next = m_out.data() + written;
+        m_end = m_out.data() + m_out.size();
+    }
+
+    void Note(std::string_view text) {
+        // Compared as addresses: a view into the record is a field, anything else is text.
+        if (std::less_equal<>()(m_record.data(), text.data()) &&
+            std::less<>()(text.data(), m_record.data() + m_record.size())) {
+            m_plan->AddRecordBytes(static_cast<std::size_t>(text.data() - m_record.data()),
+                                   text.size());
+        } else {
+            m_plan->AddText(text);
+        }
+    }
+
     std::string& m_out;
+    StatementPlan* m_plan = nullptr;
+    std::string_view m_record;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    bool m_plainRecord;
+    // A field of a record that is not plain, converted and with its apostrophes doubled.
+    std::string m_converted;
 };
+
+// Whether the record's fields need neither conversion nor doubled apostrophes: one pass over
+// the bytes, which nearly every record passes.
+bool IsPlainRecord(std::string_view record) {
+    // Two reductions without an early exit, which the compiler turns into vector instructions.
+    unsigned char high = 0;
+    unsigned char apostrophes = 0;
+    for (const char c : record) {
+        high |= static_cast<unsigned char>(c);
+        apostrophes |= static_cast<unsigned char>(c == '\'');
+    }
+    return high < 0x80 && apostrophes == 0;
+}
 
 bool IsAsciiDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -74,13 +152,10 @@ std::string_view TrimRight(std::string_view text) {
 }
 
 // Two-character spans of a six-character field, joined by a separator: "311205" -> "31.12.05".
-std::string PairsJoined(std::string_view field, char separator) {
-    std::string joined(Columns(field, 1, 2));
-    joined += separator;
-    joined += Columns(field, 3, 4);
-    joined += separator;
-    joined += Columns(field, 5, 6);
-    return joined;
+void WritePairsJoined(StatementWriter& sql, std::string_view field, std::string_view separator) {
+    sql.LiteralText(Columns(field, 1, 2)).LiteralText(separator);
+    sql.LiteralText(Columns(field, 3, 4)).LiteralText(separator);
+    sql.LiteralText(Columns(field, 5, 6));
 }
 
 // ZpkLes is numeric and written without quotes; anything but digits goes as a quoted
@@ -94,10 +169,8 @@ void WriteLes(StatementWriter& sql, const BookingRecord& fields) {
 }
 
 void WriteHead(StatementWriter& sql, const BookingRecord& fields, std::string_view terminalName) {
-    sql << "INSERT INTO QXSYSTEM.Qxs402Zpk"
-        << "(ZpkTrm, ZpkLes, ZpkDtm, ZpkUhr, ZpkAsw, ZpkZus, "
-        << " ZpkFcd, ZpkMld, ZpkDat, ZpkLfd) "
-        << "SELECT DISTINCT ";
+    sql << "INSERT INTO QXSYSTEM.Qxs402Zpk(ZpkTrm, ZpkLes, ZpkDtm, ZpkUhr, ZpkAsw, ZpkZus, "
+           " ZpkFcd, ZpkMld, ZpkDat, ZpkLfd) SELECT DISTINCT ";
     sql.QuotedUtf8(terminalName) << ", ";
     WriteLes(sql, fields);
     sql << ", ";
@@ -118,7 +191,8 @@ void WriteOracleTime(StatementWriter& sql, const BookingRecord& fields) {
 void WriteMsSqlDate(StatementWriter& sql, const BookingRecord& fields) {
     sql << "CONVERT(DATETIME, CONVERT(varchar(10), "
         << "CONVERT(DATETIME, '";
-    sql.LiteralText(PairsJoined(fields.DateText, '.')) << "', 4), 120), 120)";
+    WritePairsJoined(sql, fields.DateText, ".");
+    sql << "', 4), 120), 120)";
 }
 
 void WriteMsSqlTime(StatementWriter& sql, const BookingRecord& fields) {
@@ -127,7 +201,8 @@ void WriteMsSqlTime(StatementWriter& sql, const BookingRecord& fields) {
     sql.LiteralText("01.").LiteralText(Columns(fields.DateText, 3, 4)).LiteralText(".");
     sql.LiteralText(Columns(fields.DateText, 5, 6)) << "', 4), 120) + ";
     sql << "' ";
-    sql.LiteralText(PairsJoined(fields.TimeText, ':')) << "', 120)";
+    WritePairsJoined(sql, fields.TimeText, ":");
+    sql << "', 120)";
 }
 
 // As the SQL Server form: the date at midnight, and the time on the first of the month.
@@ -144,11 +219,8 @@ void WriteMySqlTime(StatementWriter& sql, const BookingRecord& fields) {
 
 void WriteTail(StatementWriter& sql, const BookingRecord& fields, std::string_view currentTime) {
     sql.Quoted(TrimRight(fields.AswText)) << ", ";
-    sql << "zzsnum, "
-        << "NULL, "
-        << "NULL, " << currentTime << "'";
-    sql.LiteralText(fields.LfdText) << "'from qxsystem.qxs405Zzs "
-                                    << "where zzstcd =  '";
+    sql << "zzsnum, NULL, NULL, " << currentTime << "'";
+    sql.LiteralText(fields.LfdText) << "'from qxsystem.qxs405Zzs where zzstcd =  '";
     sql.LiteralText(fields.ZzsCode).LiteralText(fields.ZzsSuffix) << "'";
 }
 
@@ -292,15 +364,16 @@ void WriteNotExisting(StatementWriter& sql, const StatementForm& form, const Boo
     sql << ")";
 }
 
-}  // namespace
-
-void BuildInsertStatement(std::string_view record, std::string_view terminalName,
-                          SqlDialect dialect, bool skipExisting, std::string& statement) {
+// The statement for the record, written into statement; with plan, also noted there as the
+// plan of the record's shape.
+void WriteStatement(std::string_view record, std::string_view terminalName, SqlDialect dialect,
+                    bool skipExisting, StatementPlan* plan, std::string& statement) {
     const BookingRecord fields = SplitBookingRecord(record);
     const StatementForm& form = FormOf(dialect);
-    statement.clear();
-    statement.reserve(skipExisting ? 2 * kTypicalStatementSize : kTypicalStatementSize);
-    StatementWriter sql(statement);
+    StatementWriter sql(statement, IsPlainRecord(record));
+    if (plan != nullptr) {
+        sql.RecordInto(*plan, record);
+    }
     WriteHead(sql, fields, terminalName);
     form.WriteDate(sql, fields);
     sql << ", ";
@@ -310,6 +383,78 @@ void BuildInsertStatement(std::string_view record, std::string_view terminalName
     if (skipExisting) {
         WriteNotExisting(sql, form, fields, terminalName);
     }
+    sql.Finish();
+}
+
+}  // namespace
+
+void BuildInsertStatement(std::string_view record, std::string_view terminalName,
+                          SqlDialect dialect, bool skipExisting, std::string& statement) {
+    WriteStatement(record, terminalName, dialect, skipExisting, nullptr, statement);
+}
+
+void StatementPlan::AddText(std::string_view text) {
+    m_text += text;
+    m_textSinceLastPiece += text.size();
+    m_length += text.size();
+}
+
+void StatementPlan::AddRecordBytes(std::size_t offset, std::size_t length) {
+    if (m_textSinceLastPiece == 0 && !m_pieces.empty() &&
+        m_pieces.back().RecordOffset + m_pieces.back().RecordLength == offset) {
+        m_pieces.back().RecordLength += length;
+    } else {
+        m_pieces.push_back(Piece{m_textSinceLastPiece, offset, length});
+        m_textSinceLastPiece = 0;
+    }
+    m_length += length;
+}
+
+void StatementPlan::Write(std::string_view record, std::string& statement) const {
+    statement.resize(m_length);
+    char* out = statement.data();
+    const char* text = m_text.data();
+    for (const Piece& piece : m_pieces) {
+        std::memcpy(out, text, piece.TextLength);
+        out += piece.TextLength;
+        text += piece.TextLength;
+        std::memcpy(out, record.data() + piece.RecordOffset, piece.RecordLength);
+        out += piece.RecordLength;
+    }
+    std::memcpy(out, text, m_textSinceLastPiece);
+}
+
+InsertStatementBuilder::InsertStatementBuilder(std::string_view terminalName, SqlDialect dialect,
+                                               bool skipExisting)
+    : m_terminalName(terminalName), m_dialect(dialect), m_skipExisting(skipExisting) {}
+
+void InsertStatementBuilder::Build(std::string_view record, std::string& statement) {
+    if (record.size() != kBookingRecordLength || !IsPlainRecord(record)) {
+        BuildInsertStatement(record, m_terminalName, m_dialect, m_skipExisting, statement);
+        return;
+    }
+    // What the statement's text depends on beyond the bytes it copies: whether the reader
+    // field is digits, and how long the badge is without its trailing blanks.
+    const BookingRecord fields = SplitBookingRecord(record);
+    const std::size_t shape =
+        (IsAsciiDigits(fields.LesText) ? kBadgeLengths : 0) + TrimRight(fields.AswText).size();
+    static_assert(kBadgeLengths == 14, "a badge has 13 columns");
+    Shape& known = m_shapes.at(shape);
+    switch (known.State) {
+        case PlanState::Usable:
+            known.Plan.Write(record, statement);
+            return;
+        case PlanState::Unusable:
+            BuildInsertStatement(record, m_terminalName, m_dialect, m_skipExisting, statement);
+            return;
+        case PlanState::NotYetMade:
+            break;
+    }
+    WriteStatement(record, m_terminalName, m_dialect, m_skipExisting, &known.Plan, statement);
+    // The plan is followed only when it gives this record's statement exactly.
+    std::string again;
+    known.Plan.Write(record, again);
+    known.State = again == statement ? PlanState::Usable : PlanState::Unusable;
 }
 
 }  // namespace zubk

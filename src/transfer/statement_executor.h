@@ -48,7 +48,7 @@ struct BlockResult {
 class StatementExecutor {
 public:
     // Opens the connection unless it is open, then executes one statement that returns no rows.
-    virtual ExecutionResult Execute(std::string statement) = 0;
+    virtual ExecutionResult Execute(std::string_view statement) = 0;
 
     // Opens the connection unless it is open, then executes a block of statementCount
     // statements (see BuildStatementBlock) in one transaction: automatic commit off, COMMIT

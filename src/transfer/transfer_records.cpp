@@ -37,9 +37,9 @@ public:
                SqlDialect dialect, const TransferPolicy& policy, TransferServices services,
                TransferLedger& ledger)
         : m_records(records),
-          m_terminalName(terminalName),
           m_dialect(dialect),
           m_policy(policy),
+          m_builder(terminalName, dialect, policy.SkipExisting),
           m_services(services),
           m_ledger(ledger) {}
 
@@ -86,8 +86,7 @@ private:
         }
         m_statements.resize(end - first);
         for (std::size_t i = first; i < end; ++i) {
-            BuildInsertStatement(m_records[i].Bytes, m_terminalName, m_dialect,
-                                 m_policy.SkipExisting, m_statements[i - first]);
+            m_builder.Build(m_records[i].Bytes, m_statements[i - first]);
         }
         const std::string block = BuildStatementBlock(m_statements, m_dialect);
         const BlockResult result = m_services.Executor.ExecuteBlock(block, m_statements.size());
@@ -172,10 +171,8 @@ private:
                 result = std::move(*firstResult);
                 firstResult.reset();
             } else {
-                std::string statement;
-                BuildInsertStatement(record.Bytes, m_terminalName, m_dialect, m_policy.SkipExisting,
-                                     statement);
-                result = m_services.Executor.Execute(std::move(statement));
+                m_builder.Build(record.Bytes, m_statement);
+                result = m_services.Executor.Execute(m_statement);
             }
             if (result.Sent) {
                 ++m_ledger.RecordCount;
@@ -375,9 +372,9 @@ private:
     }
 
     std::span<const InputRecord> m_records;
-    std::string_view m_terminalName;
     SqlDialect m_dialect;
     const TransferPolicy& m_policy;
+    InsertStatementBuilder m_builder;
     TransferServices m_services;
     TransferLedger& m_ledger;
     std::uint32_t m_failuresInARow = 0;
@@ -385,6 +382,7 @@ private:
     bool m_blocksRefused = false;
     // The records before this index that a block did not take go one at a time.
     std::size_t m_oneByOneUntil = 0;
+    std::string m_statement;                // of the current record; capacity reused
     std::vector<std::string> m_statements;  // of the current block; capacity reused
     // Whether a connection was ever open in this run: a server that cannot be reached from the
     // start is told apart from one that went away.

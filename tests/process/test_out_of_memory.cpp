@@ -6,13 +6,14 @@
 #include <string>
 
 #include "support/accounting.h"
+#include "support/fixtures.h"
 #include "support/import_test.h"
 
 namespace zubk {
 namespace {
 
+using testing::BookingRecordText;
 using testing::ImportTest;
-using testing::NumberedBookings;
 using testing::ProcessResult;
 
 class OutOfMemory : public ImportTest {};
@@ -20,8 +21,17 @@ class OutOfMemory : public ImportTest {};
 TEST_F(OutOfMemory, AfterCommitsTheRunStopsAndKeepsTheRestInTheRejectFile) {
     constexpr int kRecords = 1000;
     WriteSettings();
-    m_dir.Write("in/bookings.txt", NumberedBookings(kRecords));
-    // The program allocates about once per record, and a few dozen times before the first.
+    // Badges that end in umlauts ("id17\xE4\xE4..."): each record's badge in UTF-8 is longer
+    // than a string holds without an allocation, so the program allocates about once per
+    // record, and a few dozen times before the first. (Records of ASCII cost none.) The
+    // accounting reads the number after "id" and stops at the first umlaut.
+    std::string bookings;
+    for (int i = 0; i < kRecords; ++i) {
+        std::string badge = "id" + std::to_string(i);
+        badge.resize(13, '\xE4');
+        bookings += BookingRecordText("311205", "235959", "001", "01", "121", badge);
+    }
+    m_dir.Write("in/bookings.txt", bookings);
     const ProcessResult result = RunOn(
         InputPath(), {"/usr/bin/env", "LD_PRELOAD=" ZUBK_FAILING_NEW, "ZUBK_FAIL_NEW_AT=500"});
     EXPECT_EQ(result.exitCode, 4) << result.output;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "support/statement_text.h"
 
 namespace zubk {
@@ -310,6 +315,53 @@ TEST(BuildInsertStatement, WithoutSkipExistingNothingIsAdded) {
         EXPECT_EQ(statement, BuildInsertStatement(kRecord, "ZutCtrl", dbSystem));
         EXPECT_EQ(statement.find("NOT EXISTS"), std::string::npos);
         EXPECT_EQ(statement.substr(statement.size() - 5), "'121'");
+    }
+}
+
+// The builder of a run follows a plan per shape of record instead of writing each statement
+// anew: its text must be BuildInsertStatement's for every record, plain or not, whatever came
+// before it. Records drawn from bytes that change the text's shape (digits or not in the reader
+// field, badges of every length, trailing blanks and control characters) and bytes that take
+// records off the plan (apostrophes, code page 1252 letters), at 33 bytes and at other lengths.
+TEST(InsertStatementBuilder, GivesBuildInsertStatementsTextForEveryRecord) {
+    using namespace std::string_view_literals;
+    constexpr std::string_view kBytes = "0123456789    AZaz/-\t\r\n\0'\xE4\x80\xFC"sv;
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<std::size_t> byteIndex(0, kBytes.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<std::string> records;
+    for (int i = 0; i < 3000; ++i) {
+        std::string record{kRecord};
+        // Mostly a few bytes changed, as in a real file; now and then any bytes at all.
+        const int changes = percent(random) < 90 ? 1 + percent(random) % 4 : 33;
+        for (int c = 0; c < changes; ++c) {
+            record[static_cast<std::size_t>(percent(random)) % record.size()] =
+                kBytes[byteIndex(random)];
+        }
+        // Badges of every length: blanks from a random column of the badge on.
+        if (percent(random) < 50) {
+            const std::size_t from = 19 + static_cast<std::size_t>(percent(random)) % 14;
+            std::fill(record.begin() + static_cast<std::ptrdiff_t>(from), record.begin() + 32, ' ');
+        }
+        if (percent(random) < 3) {
+            record.resize(static_cast<std::size_t>(percent(random)) % 40, '7');
+        }
+        records.push_back(record);
+    }
+    for (const SqlDialect dialect : {SqlDialect::Oracle, SqlDialect::MsSql, SqlDialect::MySql}) {
+        for (const bool skipExisting : {false, true}) {
+            for (const std::string_view terminal : {"ZutCtrl", "Zut'Ctrl", "Z\xC3\xBCrich", ""}) {
+                SCOPED_TRACE(std::string(terminal) + (skipExisting ? ", SKIP_EXISTING" : ""));
+                InsertStatementBuilder builder(terminal, dialect, skipExisting);
+                std::string built;
+                std::string expected;
+                for (const std::string& record : records) {
+                    builder.Build(record, built);
+                    BuildInsertStatement(record, terminal, dialect, skipExisting, expected);
+                    ASSERT_EQ(built, expected) << "record: " << record;
+                }
+            }
+        }
     }
 }
 

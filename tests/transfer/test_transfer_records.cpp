@@ -22,11 +22,11 @@ using testing::StringConsole;
 // next scripted number of rows, or one.
 class ScriptedExecutor final : public StatementExecutor {
 public:
-    ExecutionResult Execute(std::string statement) override {
-        statements.push_back(statement);
+    ExecutionResult Execute(std::string_view statement) override {
+        statements.emplace_back(statement);
         calls.push_back("execute");
         ExecutionResult result;
-        result.Failure = Next(executeAnswers, statement + "\n");
+        result.Failure = Next(executeAnswers, std::string(statement) + "\n");
         result.Sent = !result.Failure || (result.Failure->Kind != FailureKind::Unreachable &&
                                           result.Failure->Kind != FailureKind::LoginRefused &&
                                           result.Failure->Kind != FailureKind::NotSetUp);
