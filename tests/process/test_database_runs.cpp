@@ -9,6 +9,7 @@
 #include "support/statement_text.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
+#include "common/text_encoding.h"
 #include "transfer/statement_builder.h"
 
 namespace zubk {
@@ -169,6 +170,36 @@ TEST_F(DatabaseRun, UmlautsAndTheEuroSignArriveAsThemselves) {
                       expected);
         }
     }
+}
+
+// Statements of ASCII go through the narrow ODBC calls when the login is ASCII, all others as
+// UTF-16: on one connection the two take turns, and a login with umlauts and the euro sign
+// connects through the wide calls. Every badge arrives as itself either way.
+TEST_F(DatabaseRun, AsciiAndOtherStatementsTakeTurnsOnOneConnection) {
+    m_db.Execute(
+        "CREATE USER 'M\xC3\xBCller'@'localhost' IDENTIFIED BY 'p\xC3\xA4ss\xE2\x82\xAC';"
+        "GRANT INSERT ON qxsystem.qxs402zpk TO 'M\xC3\xBCller'@'localhost';"
+        "GRANT SELECT ON qxsystem.qxs405zzs TO 'M\xC3\xBCller'@'localhost'");
+    const std::vector<std::string> badges = {"plain", "M\xFCller \x80", "ascii", "O'Brien",
+                                             "\xE4\xF6\xFC\xDF"};
+    std::string bookings;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < badges.size(); ++i) {
+        bookings += BookingRecordText("311205", "235959", "00" + std::to_string(i), "01", "121",
+                                      badges[i]);
+        expected.push_back(Hex(Cp1252ToUtf8(badges[i])));
+    }
+    const std::string asciiLogin = Settings("zubk_mysql", "MySQL");
+    const std::string otherLogin = testing::ParameterFile(
+        "M\xFCller", "p\xE4ss\x80", "zubk_mysql", "MySQL");
+    for (const std::string& settings : {asciiLogin, otherLogin}) {
+        SCOPED_TRACE(settings == asciiLogin ? "ASCII login" : "login with umlauts");
+        m_db.ResetTables();
+        const ProcessResult result = Import(settings, bookings);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(m_db.Query("SELECT HEX(ZpkAsw) FROM qxs402zpk ORDER BY ZpkLfd"), expected);
+    }
+    m_db.Execute("DROP USER 'M\xC3\xBCller'@'localhost'");
 }
 
 // The MySQL form writes a backslash as itself and doubles apostrophes only; its sessions run
