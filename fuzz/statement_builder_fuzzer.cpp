@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "breach.h"
 #include "common/sql_dialect.h"
 #include "statement_matcher.h"
 #include "transfer/statement_builder.h"
@@ -274,5 +275,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zubk::BuildInsertStatement(input.record, input.terminal, input.dialect, input.skipExisting,
                                statement);
     CheckStatement(statement, input);
+
+    // The builder of a run writes the same text: a new one makes the plan of the record's
+    // shape with its first statement and follows it with the second; one kept for all inputs
+    // of its form follows plans that earlier inputs made.
+    static std::string planned;
+    zubk::InsertStatementBuilder fresh(input.terminal, input.dialect, input.skipExisting);
+    for (int i = 0; i < 2; ++i) {
+        fresh.Build(input.record, planned);
+        zubk::fuzz::Require(planned == statement,
+                            "a run's builder writes BuildInsertStatement's text", planned);
+    }
+    static zubk::InsertStatementBuilder kept[2][3] = {{{"ZutCtrl", zubk::SqlDialect::Oracle, false},
+                                                       {"ZutCtrl", zubk::SqlDialect::MsSql, false},
+                                                       {"ZutCtrl", zubk::SqlDialect::MySql, false}},
+                                                      {{"ZutCtrl", zubk::SqlDialect::Oracle, true},
+                                                       {"ZutCtrl", zubk::SqlDialect::MsSql, true},
+                                                       {"ZutCtrl", zubk::SqlDialect::MySql, true}}};
+    static std::string expected;
+    zubk::BuildInsertStatement(input.record, "ZutCtrl", input.dialect, input.skipExisting,
+                               expected);
+    kept[input.skipExisting ? 1 : 0][static_cast<int>(input.dialect)].Build(input.record, planned);
+    zubk::fuzz::Require(planned == expected,
+                        "a run's builder follows plans that other records made", planned);
     return 0;
 }

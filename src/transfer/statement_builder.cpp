@@ -88,6 +88,9 @@ public:
 
 private:
     void Append(std::string_view text) {
+        if (text.empty()) {
+            return;  // an empty field's view may point nowhere, which memcpy must not be given
+        }
         if (m_plan != nullptr) {
             Note(text);
         }
