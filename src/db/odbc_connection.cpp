@@ -207,28 +207,31 @@ OdbcConnection::~OdbcConnection() {
     SQLDisconnect(m_connection.Get());
 }
 
-std::int64_t OdbcConnection::ExecuteDirect(std::string_view sql) {
+short OdbcConnection::SendStatement(std::string_view sql) {
     if (sql.size() >= static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max())) {
         throw EDatabaseError(FailureKind::Rejected, "Anweisung ist zu lang", {});
     }
     const SQLHSTMT statement = m_statement.Get();
-    SQLRETURN result = SQL_ERROR;
     if (m_narrowCalls && IsAscii(sql)) {
         // Nearly every statement is ASCII, which is the same bytes in every character set a
         // driver may assume for narrow text: it goes as it is, with no conversion on our side
         // or the driver's. The driver only reads the text.
-        result = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
-                               static_cast<SQLINTEGER>(sql.size()));
-    } else {
-        // Text with other characters goes as UTF-16, so that neither the machine's locale nor
-        // its ANSI code page decides what reaches the server. The last statement's buffer is
-        // reused, not allocated anew.
-        Utf8ToUtf16(sql, m_utf16);
-        // SQLWCHAR is a 16-bit type of its own on every platform (see the static_assert); the
-        // driver only reads the units.
-        result = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(m_utf16.data()),
-                                static_cast<SQLINTEGER>(m_utf16.size()));
+        return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                             static_cast<SQLINTEGER>(sql.size()));
     }
+    // Text with other characters goes as UTF-16, so that neither the machine's locale nor its
+    // ANSI code page decides what reaches the server. The last statement's buffer is reused,
+    // not allocated anew.
+    Utf8ToUtf16(sql, m_utf16);
+    // SQLWCHAR is a 16-bit type of its own on every platform (see the static_assert); the
+    // driver only reads the units.
+    return SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(m_utf16.data()),
+                          static_cast<SQLINTEGER>(m_utf16.size()));
+}
+
+std::int64_t OdbcConnection::ExecuteDirect(std::string_view sql) {
+    const SQLHSTMT statement = m_statement.Get();
+    const SQLRETURN result = SendStatement(sql);
     if (!Succeeded(result)) {
         std::vector<DiagnosticRecord> records = ReadDiagnostics(SQL_HANDLE_STMT, statement);
         SQLFreeStmt(statement, SQL_CLOSE);

@@ -63,6 +63,10 @@ public:
     void SetQueryTimeout(std::chrono::seconds limit);
 
 private:
+    // Executes the text on the statement handle, through the narrow or the wide call (see
+    // m_narrowCalls); answers the call's return code.
+    short SendStatement(std::string_view sql);
+
     OdbcHandle m_environment;
     OdbcHandle m_connection;
     OdbcHandle m_statement;

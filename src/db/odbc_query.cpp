@@ -41,13 +41,9 @@ SQLPOINTER IntegerAttribute(SQLULEN value) {
 }  // namespace
 
 std::optional<std::string> OdbcConnection::QueryText(std::string_view sql) {
-    const std::u16string utf16 = Utf8ToUtf16(sql);
-    std::vector<SQLWCHAR> text(utf16.begin(), utf16.end());
-    text.push_back(0);
     const SQLHSTMT statement = m_statement.Get();
     const OpenCursor cursor(statement);
-    CheckOdbcCall(SQLExecDirectW(statement, text.data(), static_cast<SQLINTEGER>(utf16.size())),
-                  FailedStep::Executing, SQL_HANDLE_STMT, statement, "");
+    CheckOdbcCall(SendStatement(sql), FailedStep::Executing, SQL_HANDLE_STMT, statement, "");
     const SQLRETURN fetched = SQLFetch(statement);
     if (fetched == SQL_NO_DATA) {
         return std::nullopt;
