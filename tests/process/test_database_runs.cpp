@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "common/text_encoding.h"
 #include "support/expected_texts.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 #include "support/statement_text.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
-#include "common/text_encoding.h"
 #include "transfer/statement_builder.h"
 
 namespace zubk {
@@ -185,13 +185,13 @@ TEST_F(DatabaseRun, AsciiAndOtherStatementsTakeTurnsOnOneConnection) {
     std::string bookings;
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < badges.size(); ++i) {
-        bookings += BookingRecordText("311205", "235959", "00" + std::to_string(i), "01", "121",
-                                      badges[i]);
+        bookings +=
+            BookingRecordText("311205", "235959", "00" + std::to_string(i), "01", "121", badges[i]);
         expected.push_back(Hex(Cp1252ToUtf8(badges[i])));
     }
     const std::string asciiLogin = Settings("zubk_mysql", "MySQL");
-    const std::string otherLogin = testing::ParameterFile(
-        "M\xFCller", "p\xE4ss\x80", "zubk_mysql", "MySQL");
+    const std::string otherLogin =
+        testing::ParameterFile("M\xFCller", "p\xE4ss\x80", "zubk_mysql", "MySQL");
     for (const std::string& settings : {asciiLogin, otherLogin}) {
         SCOPED_TRACE(settings == asciiLogin ? "ASCII login" : "login with umlauts");
         m_db.ResetTables();
