@@ -109,13 +109,18 @@ SQLULEN Seconds(std::chrono::seconds seconds) {
     return static_cast<SQLULEN>(std::max<std::chrono::seconds::rep>(seconds.count(), 0));
 }
 
-// An empty text goes as no text at all, so that the data source's own setting applies.
+// The longest data source name, user name or password, in characters with the closing NUL.
+constexpr auto kLongestLoginText =
+    static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max());
+
+// Both connect the same way: an empty user name or password goes as no text at all, so that
+// the data source's own setting applies; the data source's name always goes as text.
 SQLRETURN ConnectWide(SQLHDBC connection, const OdbcLogin& login) {
     std::vector<SQLWCHAR> dataSource = WideText(login.DataSource);
     std::vector<SQLWCHAR> userName = WideText(login.UserName);
     std::vector<SQLWCHAR> password = WideText(login.Password);
-    constexpr auto kLongest = static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max());
-    if (dataSource.size() > kLongest || userName.size() > kLongest || password.size() > kLongest) {
+    if (dataSource.size() > kLongestLoginText || userName.size() > kLongestLoginText ||
+        password.size() > kLongestLoginText) {
         throw EDatabaseError(FailureKind::Rejected, "Verbindungsdaten sind zu lang", {});
     }
     const auto text = [](std::vector<SQLWCHAR>& wide) {
@@ -133,22 +138,23 @@ SQLRETURN ConnectWide(SQLHDBC connection, const OdbcLogin& login) {
 }
 
 SQLRETURN ConnectNarrow(SQLHDBC connection, const OdbcLogin& login) {
-    constexpr auto kLongest = static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max());
-    if (login.DataSource.size() >= kLongest || login.UserName.size() >= kLongest ||
-        login.Password.size() >= kLongest) {
+    if (login.DataSource.size() >= kLongestLoginText ||
+        login.UserName.size() >= kLongestLoginText || login.Password.size() >= kLongestLoginText) {
         throw EDatabaseError(FailureKind::Rejected, "Verbindungsdaten sind zu lang", {});
     }
     // The driver manager and the driver only read the texts.
-    const auto text = [](std::string_view narrow) {
-        return narrow.empty() ? nullptr
-                              : reinterpret_cast<SQLCHAR*>(const_cast<char*>(narrow.data()));
+    const auto asText = [](const char* narrow) {
+        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(narrow));
+    };
+    const auto text = [&](std::string_view narrow) {
+        return narrow.empty() ? nullptr : asText(narrow.data());
     };
     const auto length = [](std::string_view narrow) {
         return static_cast<SQLSMALLINT>(narrow.size());
     };
-    return SQLConnect(connection, text(login.DataSource), length(login.DataSource),
-                      text(login.UserName), length(login.UserName), text(login.Password),
-                      length(login.Password));
+    SQLCHAR* const dataSource = asText(login.DataSource.empty() ? "" : login.DataSource.data());
+    return SQLConnect(connection, dataSource, length(login.DataSource), text(login.UserName),
+                      length(login.UserName), text(login.Password), length(login.Password));
 }
 
 }  // namespace
