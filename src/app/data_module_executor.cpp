@@ -90,10 +90,13 @@ BlockResult DataModuleExecutor::ExecuteBlock(std::string_view block, std::size_t
     BlockResult result{BlockOutcome::Committed, std::move(*rows), std::nullopt};
     m_recordsOnTheirWay = statementCount;
     try {
-        const Watchdog::Guard guard =
-            m_watchdog.Watch(database.Timeouts.Statement + kStatementWatchdogMargin, nullptr,
-                             WatchedCall::Statement);
-        database.CommitBlock();
+        {
+            const Watchdog::Guard guard =
+                m_watchdog.Watch(database.Timeouts.Statement + kStatementWatchdogMargin, nullptr,
+                                 WatchedCall::Statement);
+            database.CommitBlock();
+        }
+        // Only after the guard's end: until then the watchdog's last resort may be reading it.
         m_recordsOnTheirWay = 0;
     } catch (const EDatabaseError& error) {
         m_recordsOnTheirWay = 0;
