@@ -1,45 +1,47 @@
 #pragma once
 
-#include <chrono>
-#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
-#include "app/watchdog.h"
+#include "common/sql_dialect.h"
 #include "db/data_module.h"
+#include "transfer/statement_block.h"
 #include "transfer/statement_executor.h"
 
 namespace zubk {
 
-// Executes the record loop's statements through the data module's query Qry1, each database
-// call under the watchdog, and tells the loop what a failure means.
+// Executes the record loop's statements through the data module: single statements through
+// Qry1, blocks through the connection component, every call under the watchdog that watches
+// the connection component (see TDatabase::Watch). Tells the loop what a failure means and how
+// far the statements had gone at every call.
+//
+// Blocks: with skipExisting, a block commits itself in the one round trip that sends it, since
+// a block whose answer is lost is simply sent again one statement at a time. Without it, the
+// connection's automatic commit is off while blocks run and each block's COMMIT is a call of
+// its own, so that a block whose answer is lost before its COMMIT is known to be rolled back.
 class DataModuleExecutor final : public StatementExecutor {
 public:
-    DataModuleExecutor(Tdm1& dm1, Watchdog& watchdog, std::chrono::seconds openLimit)
-        : m_dm1(dm1), m_watchdog(watchdog), m_openLimit(openLimit) {}
+    DataModuleExecutor(Tdm1& dm1, SqlDialect dialect, bool skipExisting)
+        : m_dm1(dm1), m_dialect(dialect), m_skipExisting(skipExisting) {}
 
-    ExecutionResult Execute(std::string_view statement) override;
-    BlockResult ExecuteBlock(std::string_view block, std::size_t statementCount) override;
+    ExecutionResult Execute(std::string_view statement, InFlightState& inFlight) override;
+    BlockResult ExecuteBlock(std::span<const std::string> statements,
+                             InFlightState& inFlight) override;
     std::optional<StatementFailure> Reconnect() override;
 
-    // Closes the connection, if open, under the watchdog; the end of a run calls it while the
-    // watchdog still lives.
-    void Close();
-
-    // The records whose statements have left for the server and whose answer has not been
-    // read: one for a statement, all of a block's while its COMMIT is on its way (before that,
-    // the server rolls the block back when the run ends). When the run ends then, they may be in
-    // the table.
-    std::size_t RecordsOnTheirWay() const { return m_recordsOnTheirWay; }
-
 private:
-    std::optional<StatementFailure> Open(WatchedCall call);
-    void CloseWatched(WatchedCall call);
-    // Rolls a block back and returns to automatic commit; drops the connection when that fails.
-    void AbandonBlock();
+    // Opens the connection unless it is open, with automatic commit as asked; nothing has been
+    // sent when this fails.
+    std::optional<StatementFailure> Ready(bool autoCommit, std::string_view statementText);
+    // Leaves nothing of a failed block: rolls it back, or drops the connection.
+    void AbandonBlock(const BlockForm& form);
 
     Tdm1& m_dm1;
-    Watchdog& m_watchdog;
-    std::chrono::seconds m_openLimit;
-    std::size_t m_recordsOnTheirWay = 0;
+    SqlDialect m_dialect;
+    bool m_skipExisting;
+    std::string m_block;  // the current block's text; capacity reused
 };
 
 }  // namespace zubk

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/connection_limits.h"
+#include "app/connection_setup.h"
 #include "app/data_module_executor.h"
 #include "app/progress_line.h"
 #include "app/reject_path.h"
@@ -16,8 +16,8 @@
 #include "app/run_outcome.h"
 #include "app/run_report.h"
 #include "app/run_state.h"
+#include "app/server_session.h"
 #include "app/setup_check.h"
-#include "app/watchdog.h"
 #include "common/console_texts.h"
 #include "common/sql_dialect.h"
 #include "common/text_encoding.h"
@@ -100,22 +100,27 @@ public:
         report.RejectFileMatches = outcome.RejectFileMatches;
         report.InputChanged = facts.InputChanged;
         report.Stop = outcome.Stop;
+        report.BatchSize = m_state.Settings.BatchSize;
+        report.ConflictRetries = facts.Ledger.ConflictRetries;
+        if (facts.Ledger.BlocksOff) {
+            report.Batching = "off";
+            report.BlocksOffReason = *facts.Ledger.BlocksOff;
+        } else if (report.BatchSize > 1) {
+            report.Batching = "on";
+        }
         return outcome.ExitCode;
     }
 
-    // The last resort when a database call never comes back: end the run as any other, and the
-    // process with it, leaving the driver where it hangs. Called while the main thread waits in
-    // that call, which cannot return before this has ended the process.
-    // recordsInFlight: the records whose statements were on their way then.
-    [[noreturn]] void FinishWithoutAnswer(RunEndFacts facts, std::chrono::seconds limit,
-                                          std::size_t recordsInFlight) {
+    // The last resort when a database call never comes back: ends the run as any other, from
+    // the ledger as the record loop left it (and the records in flight it notes there). Called
+    // on the watchdog's thread while the main thread waits in that call, which cannot return
+    // before the process has ended. Returns the exit code.
+    int FinishWithoutAnswer(RunEndFacts facts, std::chrono::seconds limit, WatchedCall call) {
         facts.LateStop = StopReason::NoAnswer;
         facts.LateStopFigure = limit.count();
-        facts.RecordsInFlight = recordsInFlight;
+        facts.CallWithoutAnswer = WatchedCallName(call);
         const int exitCode = Finish(std::move(facts));
-        WriteReport(m_state, m_console, exitCode);
-        std::fflush(stdout);
-        std::_Exit(exitCode);
+        return WriteReport(m_state, m_console, exitCode);
     }
 
 private:
@@ -144,42 +149,43 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
     // to cancel a statement that a stop would otherwise wait for.
     const std::atomic<bool>& stopRequested = platform::StopSignals::Requested();
     SteadyRunClock clock(stopRequested);
-    SteadyWatchdogClock watchdogClock;
-    // The executor is made after the watchdog that it works with; the last resort asks it what
-    // was on its way. It is set before any call is watched, under the watchdog's lock.
-    const DataModuleExecutor* running = nullptr;
-    Watchdog watchdog(watchdogClock, platform::StopSignals::Requests(), kCancelGrace,
-                      [&](std::chrono::seconds limit, WatchedCall) {
-                          end.FinishWithoutAnswer(facts, limit,
-                                                  running ? running->RecordsOnTheirWay() : 0);
-                      });
-    DataModuleExecutor executor(state.dm1, watchdog, kOpenLimit);
-    running = &executor;
 
     // Only a person at a terminal sees progress; a scheduled job's output stays as it is.
     std::optional<ProgressLine> progress;
     if (platform::StandardErrorIsTerminal()) {
         progress.emplace(platform::WriteStandardError);
     }
-    const TransferPolicy policy{state.Settings.ReconnectTime, state.Settings.MaxFailures,
-                                state.Settings.SkipExisting, state.Settings.BatchSize};
-    try {
-        TransferRecords(records, state.TerminalName, *DialectFor(state.Settings.DbSystem), policy,
-                        TransferServices{executor, console, clock, stopRequested,
-                                         progress ? &*progress : nullptr},
-                        ledger);
-    } catch (const std::exception& error) {
-        // Some records may be in the table already: the run ends as a stopped one, with the
-        // rest in the reject file, never as one that imported nothing.
-        PrintUnexpectedError(console, error.what());
-        facts.LateStop = StopReason::UnexpectedError;
-        facts.RecordsInFlight = executor.RecordsOnTheirWay();
+    const RunSettings& settings = state.Settings;
+    const SqlDialect dialect = *DialectFor(settings.DbSystem);
+    const TransferPolicy policy{settings.ReconnectTime, settings.MaxFailures, settings.SkipExisting,
+                                settings.BatchSize};
+    DataModuleExecutor executor(state.dm1, dialect, settings.SkipExisting);
+    {
+        // Every call to the server from here on is watched, the closing at the end of this
+        // scope included; the last resort reads the ledger, which the record loop keeps exact
+        // at every call.
+        const ServerSession session(state.dm1.KESTRAVON,
+                                    [&](std::chrono::seconds limit, WatchedCall call) {
+                                        RunEndFacts now = facts;
+                                        now.InputChanged = input.ChangedSinceRead();
+                                        now.BytesRead = input.Content().size();
+                                        return end.FinishWithoutAnswer(std::move(now), limit, call);
+                                    });
+        try {
+            TransferRecords(records, state.TerminalName, dialect, policy,
+                            TransferServices{executor, console, clock, stopRequested,
+                                             progress ? &*progress : nullptr},
+                            ledger);
+        } catch (const std::exception& error) {
+            // Some records may be in the table already: the run ends as a stopped one, with the
+            // rest in the reject file, never as one that imported nothing.
+            PrintUnexpectedError(console, error.what());
+            facts.LateStop = StopReason::UnexpectedError;
+        }
     }
-    // While the watchdog still watches: a server that stopped answering cannot hold the run.
-    executor.Close();
     facts.InputChanged = input.ChangedSinceRead();
     facts.BytesRead = input.Content().size();
-    const bool anythingSent = ledger.RecordCount > 0 || facts.RecordsInFlight > 0;
+    const bool anythingSent = ledger.StatementsSent > 0 || ledger.InFlight.MayBeInTable() > 0;
     try {
         return end.Finish(std::move(facts));
     } catch (const std::exception& error) {
@@ -217,11 +223,7 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
     }
     state.Report.Early = EarlyEnd::Settings;
 
-    TDatabase& database = state.dm1.KESTRAVON;
-    database.Timeouts.Login = kDriverLoginTimeout;
-    if (DialectFor(state.Settings.DbSystem) == SqlDialect::MySql) {
-        database.SessionSetup = kMySqlSessionSetup;
-    }
+    SetUpConnection(state.dm1.KESTRAVON, state.Settings, state.TerminalName);
     std::optional<std::string> rejectPath;
     if (!state.Settings.RejectFile.empty()) {
         const std::string& parameterFile = state.Settings.ParameterFile;

@@ -22,7 +22,7 @@ std::size_t InFlightInDoubt(const RunEndFacts& facts) {
         return 0;
     }
     const std::size_t left = facts.Records - std::min(facts.Ledger.NextRecord, facts.Records);
-    return std::min(facts.RecordsInFlight, left);
+    return std::min(facts.Ledger.InFlight.MayBeInTable(), left);
 }
 
 }  // namespace
@@ -43,15 +43,22 @@ RunOutcome DecideRunEnd(const RunEndFacts& facts) {
     const TransferLedger& ledger = facts.Ledger;
     RunOutcome outcome;
     outcome.Stop = ledger.Stop != StopReason::None ? ledger.Stop : facts.LateStop;
-    outcome.StatementsSent = ledger.RecordCount + static_cast<std::int32_t>(facts.RecordsInFlight);
+    // Statements in flight when the run stopped without an answer were sent, and are counted as
+    // one statement at a time would count them.
+    outcome.StatementsSent = ledger.StatementsSent;
+    if (facts.LateStop != StopReason::None) {
+        outcome.StatementsSent += static_cast<std::int32_t>(ledger.InFlight.MayBeInTable());
+    }
 
     BookingCounts& counts = outcome.Counts;
     counts.Records = facts.Records;
-    counts.Inserted = ledger.Imported() - ledger.InsertedNothing;
+    counts.Inserted = ledger.Imported() - ledger.InsertedNothing - ledger.RowsUnknown;
     counts.RowsInserted = ledger.RowsInserted;
     counts.InsertedNothing = ledger.InsertedNothing;
     counts.Refused = CountFate(ledger, RecordFate::Refused);
     counts.Malformed = CountFate(ledger, RecordFate::Malformed);
+    counts.GivenUp = CountFate(ledger, RecordFate::GivenUp);
+    counts.RowsUnknown = ledger.RowsUnknown;
     const std::size_t inFlightInDoubt = InFlightInDoubt(facts);
     counts.InDoubt = CountFate(ledger, RecordFate::InDoubt) + inFlightInDoubt;
     counts.NotAttempted =
@@ -88,6 +95,9 @@ void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& o
                  std::span<const InputRecord> records, std::string_view inputFileName,
                  std::string_view rejectPath) {
     if (facts.LateStop != StopReason::None) {
+        if (facts.LateStop == StopReason::NoAnswer && !facts.CallWithoutAnswer.empty()) {
+            PrintNoAnswerTo(console, facts.CallWithoutAnswer, facts.LateStopFigure);
+        }
         const std::size_t inDoubt = InFlightInDoubt(facts);
         for (std::size_t i = 0; i < inDoubt; ++i) {
             const InputRecord& record = records[facts.Ledger.NextRecord + i];

@@ -32,6 +32,8 @@ std::string_view StopName(StopReason stop, EarlyEnd early) {
             return "not_set_up";
         case StopReason::ServerUnreachable:
             return "server_unreachable";
+        case StopReason::TerminalBusy:
+            return "terminal_busy";
         case StopReason::TooManyFailures:
             return "too_many_failures";
         case StopReason::NoAnswer:
@@ -77,6 +79,25 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// A message of several lines on one: its lines joined by " | ".
+std::string OneLineMessage(std::string_view message) {
+    std::string text;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const char c = message[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < message.size() && message[i + 1] == '\n') {
+                ++i;
+            }
+            if (i + 1 < message.size()) {
+                text += " | ";
+            }
+            continue;
+        }
+        text += c;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string FormatRunReport(const RunReport& report) {
@@ -108,6 +129,12 @@ std::string FormatRunReport(const RunReport& report) {
     line("reject_file_ok", YesNo(report.RejectFileMatches));
     line("input_changed", YesNo(report.InputChanged));
     line("stop_reason", StopName(report.Stop, report.Early));
+    number("given_up", counts.GivenUp);
+    number("rows_unknown", counts.RowsUnknown);
+    number("conflict_retries", report.ConflictRetries);
+    number("batch_size", report.BatchSize);
+    line("batching", report.Batching);
+    line("batching_off_reason", OneLineMessage(report.BlocksOffReason));
     return text;
 }
 

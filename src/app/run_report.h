@@ -31,6 +31,12 @@ struct RunReport {
     bool InputChanged = false;
     StopReason Stop = StopReason::None;
     EarlyEnd Early = EarlyEnd::None;
+    // BATCH_SIZE in force, and what became of blocks: "unused" (BATCH_SIZE 1, or no block was
+    // tried), "on", or "off" when the server refused them (BlocksOffReason: what it said).
+    std::uint32_t BatchSize = 1;
+    std::string_view Batching = "unused";
+    std::string BlocksOffReason;
+    std::size_t ConflictRetries = 0;  // statements and blocks sent again after a conflict
 };
 
 // The report's text.

@@ -8,11 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/connection_limits.h"
+#include "app/connection_setup.h"
 #include "app/reject_path.h"
 #include "app/run.h"
-#include "app/watchdog.h"
-#include "app/watchdog_clock.h"
+#include "app/server_session.h"
 #include "common/console_texts.h"
 #include "common/exit_codes.h"
 #include "common/text_encoding.h"
@@ -21,7 +20,6 @@
 #include "db/rolled_back_transaction.h"
 #include "platform/file.h"
 #include "platform/path.h"
-#include "platform/stop_signals.h"
 #include "platform/system_error.h"
 #include "settings/connection_settings.h"
 #include "transfer/input_file.h"
@@ -144,19 +142,17 @@ void CheckInputFile(CheckLog& log, const std::string& inputFileName) {
     log.Ok(subject, CheckRecordCount(records.size()));
 }
 
-// The checks that need the server, on one connection, each call under the watchdog as a
-// run's calls are.
+// The checks that need the server, on one connection, through the same session as a run's:
+// its set-up, its watchdog, and a last resort that ends the check when a call never comes back.
 class DatabaseCheck {
 public:
     DatabaseCheck(CheckLog& log, TDatabase& database, SqlDialect dialect, std::string login)
-        : m_log(log),
-          m_database(database),
-          m_dialect(dialect),
-          m_login(std::move(login)),
-          m_watchdog(m_watchdogClock, platform::StopSignals::Requests(), kCancelGrace,
-                     [this](std::chrono::seconds limit, WatchedCall) { GiveUp(limit); }) {}
+        : m_log(log), m_database(database), m_dialect(dialect), m_login(std::move(login)) {}
 
     void Run(std::string_view terminalName, bool skipExisting) {
+        const ServerSession session(
+            m_database,
+            [this](std::chrono::seconds limit, WatchedCall call) { return GiveUp(limit, call); });
         const std::string loginSubject = CheckLoginSubject(m_database.AliasName, m_login);
         if (!LogIn(loginSubject)) {
             return;
@@ -168,11 +164,12 @@ public:
         CheckCodeTable();
         CheckPrivilege("INSERT", kTargetTable, [&] {
             const RolledBackTransaction transaction(m_database);
-            Execute(ProbeInsertStatement(terminalName, m_dialect));
+            m_database.Execute(ProbeInsertStatement(terminalName, m_dialect));
         });
         if (skipExisting) {
             CheckPrivilege("SELECT", kTargetTable, [&] {
-                Query("SELECT COUNT(*) FROM " + std::string(kTargetTable) + " WHERE 1=0");
+                m_database.QueryText("SELECT COUNT(*) FROM " + std::string(kTargetTable) +
+                                     " WHERE 1=0");
             });
         }
     }
@@ -181,8 +178,6 @@ private:
     bool LogIn(const std::string& subject) {
         m_subject = subject;
         try {
-            const Watchdog::Guard guard =
-                m_watchdog.Watch(kOpenLimit, nullptr, WatchedCall::OpeningForStatement);
             m_database.Open();
             return true;
         } catch (const EDatabaseError& error) {
@@ -209,7 +204,8 @@ private:
     // integrated authentication) shows whom it makes.
     void ShowServerUser(const std::string& subject) {
         try {
-            const std::optional<std::string> user = Query(CurrentUserQuery(m_dialect));
+            const std::optional<std::string> user =
+                m_database.QueryText(CurrentUserQuery(m_dialect));
             m_log.Ok(subject, user ? CheckServerUser(*user) : CheckServerUserUnknown());
         } catch (const EDatabaseError&) {
             m_log.Ok(subject, CheckServerUserUnknown());
@@ -221,7 +217,8 @@ private:
     void CheckTableNameCase() {
         const std::string subject(CheckTableNameCaseSubject());
         try {
-            const std::optional<std::string> value = Query("SELECT @@lower_case_table_names");
+            const std::optional<std::string> value =
+                m_database.QueryText("SELECT @@lower_case_table_names");
             if (value && *value == "0") {
                 m_log.Failed(CheckFault::DatabaseRefused, subject, CheckTableNamesCaseSensitive());
             } else {
@@ -235,7 +232,7 @@ private:
     void CheckCodeTable() {
         std::optional<std::string> count;
         const bool readable = CheckPrivilege("SELECT", kCodeTable, [&] {
-            count = Query("SELECT COUNT(*) FROM " + std::string(kCodeTable));
+            count = m_database.QueryText("SELECT COUNT(*) FROM " + std::string(kCodeTable));
         });
         if (!readable) {
             return;
@@ -263,28 +260,11 @@ private:
         return true;
     }
 
-    std::optional<std::string> Query(std::string_view sql) {
-        const Watchdog::Guard guard = WatchStatement();
-        return m_database.QueryText(sql);
-    }
-
-    void Execute(std::string_view sql) {
-        const Watchdog::Guard guard = WatchStatement();
-        m_database.Execute(sql);
-    }
-
-    Watchdog::Guard WatchStatement() {
-        return m_watchdog.Watch(
-            m_database.Timeouts.Statement + kStatementWatchdogMargin,
-            [this] { m_database.Cancel(); }, WatchedCall::Statement);
-    }
-
     // The server does not answer even a cancel: say so, and end without waiting for it.
-    [[noreturn]] void GiveUp(std::chrono::seconds limit) {
-        m_log.Failed(CheckFault::DatabaseRefused, m_subject, CheckNoAnswer(limit.count()));
-        m_log.Finish();
-        std::fflush(stdout);
-        std::_Exit(kExitRunStopped);
+    int GiveUp(std::chrono::seconds limit, WatchedCall call) {
+        m_log.Failed(CheckFault::DatabaseRefused, m_subject,
+                     CheckNoAnswer(limit.count(), WatchedCallName(call)));
+        return m_log.Finish();
     }
 
     CheckLog& m_log;
@@ -292,8 +272,6 @@ private:
     SqlDialect m_dialect;
     std::string m_login;
     std::string m_subject;  // the check under way, for GiveUp
-    SteadyWatchdogClock m_watchdogClock;
-    Watchdog m_watchdog;
 };
 
 }  // namespace
@@ -355,10 +333,7 @@ int RunSetupCheck(int argc, const char* const argv[], Console& console) {
         return code;
     }
     const SqlDialect dialect = *DialectFor(settings.DbSystem);
-    database.Timeouts.Login = kDriverLoginTimeout;
-    if (dialect == SqlDialect::MySql) {
-        database.SessionSetup = kMySqlSessionSetup;
-    }
+    SetUpConnection(database, settings, terminalName);
     const std::string login(database.Params.Value("USER NAME"));
 
     CheckLog log(console);

@@ -309,6 +309,36 @@ std::string RecordSentAgainLine(std::size_t number, std::uint64_t offset) {
            " wird erneut gesendet; war er schon uebernommen, fuegt die Anweisung nichts ein\n";
 }
 
+std::string RecordGivenUpLine(std::size_t number, std::uint64_t offset, std::string_view reason) {
+    std::string line = RecordName(number, offset);
+    line += " nicht uebernommen, fuer diesen Lauf aufgegeben (";
+    line += reason;
+    line += "); ein spaeterer Lauf kann ihn wieder senden\n";
+    return line;
+}
+
+std::string GivenUpAfterLostAnswers(int sends) {
+    return "die Antwort der Datenbank ging " + std::to_string(sends) + "-mal verloren";
+}
+
+std::string GivenUpAfterConflicts(int attempts) {
+    return std::to_string(attempts) +
+           "-mal wegen eines Sperrkonflikts mit einer anderen Sitzung zurueckgerollt";
+}
+
+void PrintBlocksOff(Console& console, std::uint32_t batchSize, std::string_view serverMessage) {
+    std::string text = "BATCH_SIZE " + std::to_string(batchSize) +
+                       ": die Datenbank nimmt keine Bloecke von Anweisungen an; der Rest des "
+                       "Laufs sendet eine Anweisung nach der anderen.\n";
+    if (!serverMessage.empty()) {
+        text += "Meldung der Datenbank: ";
+        text += serverMessage;
+        text += "\n";
+    }
+    text += "\n";
+    console.Write(text);
+}
+
 void PrintMalformedRecord(Console& console, std::size_t number, std::uint64_t offset,
                           std::string_view reason) {
     std::string text = "Fehlerhafter ";
@@ -342,6 +372,13 @@ void PrintRunStoppedNeverConnected(Console& console, std::int64_t reconnectSecon
     console.Write(text);
 }
 
+void PrintNoAnswerTo(Console& console, std::string_view call, std::int64_t seconds) {
+    std::string text = "Keine Antwort der Datenbank auf ";
+    text += call;
+    text += " innerhalb von " + std::to_string(seconds) + " s\n";
+    console.Write(text);
+}
+
 void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
                      std::size_t notAttempted) {
     std::string text = "Lauf abgebrochen: ";
@@ -363,6 +400,10 @@ void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
             } else {
                 text += "Datenbank " + std::to_string(figure) + " s lang nicht erreichbar";
             }
+            break;
+        case StopReason::TerminalBusy:
+            text += "ein anderer Lauf fuer dasselbe Terminal importiert, " +
+                    std::to_string(figure) + " s lang gewartet";
             break;
         case StopReason::TooManyFailures:
             text += std::to_string(figure) + " Saetze in Folge fehlgeschlagen";
@@ -387,14 +428,18 @@ void PrintSummary(Console& console, std::int32_t recordCount, std::string_view i
 }
 
 void PrintBookingCounts(Console& console, const BookingCounts& counts) {
-    console.Write(std::to_string(counts.Records) +
-                  " Buchungen in der Datei: " + std::to_string(counts.Inserted) + " eingefuegt (" +
-                  std::to_string(counts.RowsInserted) + " Zeilen), " +
-                  std::to_string(counts.InsertedNothing) + " ohne neue Zeile, " +
-                  std::to_string(counts.Refused) + " abgewiesen, " +
-                  std::to_string(counts.Malformed) + " fehlerhaft, " +
-                  std::to_string(counts.NotAttempted) + " nicht versucht, " +
-                  std::to_string(counts.InDoubt) + " vielleicht uebernommen\n");
+    console.Write(
+        std::to_string(counts.Records) + " Buchungen in der Datei: " +
+        std::to_string(counts.Inserted) + " eingefuegt (" + std::to_string(counts.RowsInserted) +
+        " Zeilen), " + std::to_string(counts.InsertedNothing) + " ohne neue Zeile, " +
+        std::to_string(counts.Refused) + " abgewiesen, " + std::to_string(counts.Malformed) +
+        " fehlerhaft, " + std::to_string(counts.NotAttempted) + " nicht versucht, " +
+        std::to_string(counts.InDoubt) + " vielleicht uebernommen" +
+        (counts.GivenUp > 0 ? ", " + std::to_string(counts.GivenUp) + " aufgegeben"
+                            : std::string()) +
+        (counts.RowsUnknown > 0 ? ", " + std::to_string(counts.RowsUnknown) + " ohne Zeilenzahl"
+                                : std::string()) +
+        "\n");
 }
 
 void PrintReadError(Console& console, std::string_view inputFileName, std::string_view reason) {
@@ -669,8 +714,9 @@ std::string_view CheckLoginFailed() {
     return "fehlgeschlagen; bitte die Meldung des Servers lesen";
 }
 
-std::string CheckNoAnswer(std::int64_t seconds) {
-    return "Datenbank antwortet nicht innerhalb von " + std::to_string(seconds) + " s";
+std::string CheckNoAnswer(std::int64_t seconds, std::string_view call) {
+    return "Datenbank antwortet nicht innerhalb von " + std::to_string(seconds) + " s (auf " +
+           std::string(call) + ")";
 }
 
 std::string_view CheckTableNameCaseSubject() {

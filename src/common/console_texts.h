@@ -86,6 +86,13 @@ std::string RecordWithoutAnswerLine(std::size_t number, std::uint64_t offset);
 std::string RecordNotAttemptedLine(std::size_t number, std::uint64_t offset);
 // With SKIP_EXISTING: the record's answer was lost, and its statement goes again.
 std::string RecordSentAgainLine(std::size_t number, std::uint64_t offset);
+// The record is given up for this run for a reason that is not its own (reason: one of the
+// two below); it is not in the table, or a later run's statement skips it.
+std::string RecordGivenUpLine(std::size_t number, std::uint64_t offset, std::string_view reason);
+std::string GivenUpAfterLostAnswers(int sends);
+std::string GivenUpAfterConflicts(int attempts);
+// The server does not take blocks of statements: the rest of the run goes one at a time.
+void PrintBlocksOff(Console& console, std::uint32_t batchSize, std::string_view serverMessage);
 
 void PrintMalformedRecord(Console& console, std::size_t number, std::uint64_t offset,
                           std::string_view reason);
@@ -101,6 +108,8 @@ void PrintRunStoppedNeverConnected(Console& console, std::int64_t reconnectSecon
 
 // figure is the reconnect time in seconds, the failures in a row or the time limit, as the
 // reason needs it.
+// The call that the database never answered (its description) and its time limit.
+void PrintNoAnswerTo(Console& console, std::string_view call, std::int64_t seconds);
 void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
                      std::size_t notAttempted);
 
@@ -116,6 +125,8 @@ struct BookingCounts {
     std::size_t Malformed = 0;
     std::size_t NotAttempted = 0;
     std::size_t InDoubt = 0;
+    std::size_t GivenUp = 0;      // given up for this run, for reasons not their own
+    std::size_t RowsUnknown = 0;  // imported, with a row count that the driver did not tell
 
     friend bool operator==(const BookingCounts&, const BookingCounts&) = default;
 };
@@ -183,7 +194,7 @@ std::string_view CheckLoginRefused();
 std::string_view CheckDataSourceNotSetUp();
 std::string_view CheckServerUnreachable();
 std::string_view CheckLoginFailed();
-std::string CheckNoAnswer(std::int64_t seconds);
+std::string CheckNoAnswer(std::int64_t seconds, std::string_view call);
 std::string_view CheckTableNameCaseSubject();
 std::string CheckTableNameCaseDetail(std::string_view value);
 std::string_view CheckTableNamesCaseSensitive();

@@ -9,6 +9,7 @@ enum class StopReason {
     LoginRefused,       // the server refused the login
     NotSetUp,           // the data source or its driver is not set up
     ServerUnreachable,  // no connection within the reconnect time
+    TerminalBusy,       // another run for the terminal held its lock for the reconnect time
     TooManyFailures,    // too many records in a row failed
     NoAnswer,           // a database call did not come back within its time limit
     UnexpectedError,    // an error that no step handles, such as running out of memory

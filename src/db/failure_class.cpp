@@ -34,6 +34,9 @@ constexpr std::array kNativeCodes = {
     NativeCode{1927, FailureKind::ConnectionLost},  // the connection was killed
     NativeCode{1317, FailureKind::TimedOut},        // query interrupted (cancelled)
     NativeCode{1969, FailureKind::TimedOut},        // max_statement_time exceeded
+    NativeCode{1213, FailureKind::Conflict},        // deadlock found, the transaction rolled back
+    NativeCode{1205, FailureKind::Conflict},        // lock wait timeout; on SQL Server, 1205 is
+                                                    // the deadlock victim: a conflict as well
     // MariaDB and MySQL: the record's values (wrong or truncated value, a value out of range, a
     // NULL where none may be, a duplicate key), where the driver says HY000
     NativeCode{1048, FailureKind::RecordRefused},
@@ -48,6 +51,8 @@ constexpr std::array kNativeCodes = {
     NativeCode{1045, FailureKind::LoginRefused},
     NativeCode{28000, FailureKind::LoginRefused},
     NativeCode{28001, FailureKind::LoginRefused},
+    // Oracle: deadlock detected while waiting for a resource (the statement rolled back)
+    NativeCode{60, FailureKind::Conflict},
     // Oracle: end of file on the communication channel, not connected, TNS no listener
     NativeCode{3113, FailureKind::ConnectionLost},
     NativeCode{3114, FailureKind::ConnectionLost},
@@ -101,6 +106,11 @@ std::optional<FailureKind> BySqlState(std::string_view state, FailedStep step) {
     // Class IM comes from the driver manager: the data source or its driver is not set up.
     if (InClass(state, "IM") && connecting) {
         return FailureKind::NotSetUp;
+    }
+    // Serialization failure: a deadlock victim, or a transaction that could not be serialised;
+    // the server rolled it back (SQL Server 1205, MariaDB and MySQL 1213).
+    if (state == "40001" && !connecting) {
+        return FailureKind::Conflict;
     }
     if (state == "HYT00") {
         return connecting ? FailureKind::Unreachable : FailureKind::TimedOut;

@@ -1,7 +1,9 @@
 #include "db/odbc_connection.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,7 +159,32 @@ SQLRETURN ConnectNarrow(SQLHDBC connection, const OdbcLogin& login) {
                       length(login.UserName), text(login.Password), length(login.Password));
 }
 
+// The server's product name as the driver reports it; empty when it does not.
+std::string ProductName(SQLHDBC connection) {
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetInfoW(connection, SQL_DBMS_NAME, name, sizeof(name), &length))) {
+        return {};
+    }
+    const auto units = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)) / sizeof(SQLWCHAR),
+        std::size(name) - 1);
+    return Utf8Text(name, units);
+}
+
 }  // namespace
+
+ServerConnector& OdbcConnector() {
+    class Connector final : public ServerConnector {
+    public:
+        std::unique_ptr<ServerConnection> Connect(const OdbcLogin& login,
+                                                  const OdbcTimeouts& timeouts) override {
+            return std::make_unique<OdbcConnection>(login, timeouts);
+        }
+    };
+    static Connector connector;
+    return connector;
+}
 
 void OdbcHandle::Reset() noexcept {
     if (m_handle != nullptr) {
@@ -182,7 +209,7 @@ OdbcConnection::OdbcConnection(const OdbcLogin& login, const OdbcTimeouts& timeo
                        IntegerAttribute(Seconds(timeouts.Statement)), 0);
 
     // A login of ASCII text connects through the narrow function, so that the driver manager
-    // passes narrow statements to the driver as they are (see ExecuteDirect); after a wide
+    // passes narrow statements to the driver as they are (see SendStatement); after a wide
     // connect, unixODBC converts every narrow call to UTF-16 itself.
     m_narrowCalls = IsAscii(login.DataSource) && IsAscii(login.UserName) && IsAscii(login.Password);
     const SQLRETURN result =
@@ -199,6 +226,7 @@ OdbcConnection::OdbcConnection(const OdbcLogin& login, const OdbcTimeouts& timeo
                                "ODBC-Anweisung konnte nicht angelegt werden");
         SQLSetStmtAttrW(m_statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
                         IntegerAttribute(Seconds(timeouts.Statement)), 0);
+        m_engine = EngineFromProductName(ProductName(connection));
     } catch (...) {
         SQLDisconnect(connection);
         throw;
@@ -206,9 +234,6 @@ OdbcConnection::OdbcConnection(const OdbcLogin& login, const OdbcTimeouts& timeo
 }
 
 OdbcConnection::~OdbcConnection() {
-    if (m_connection.Get() == nullptr) {
-        return;  // moved from
-    }
     m_statement.Reset();
     SQLDisconnect(m_connection.Get());
 }
@@ -235,7 +260,7 @@ short OdbcConnection::SendStatement(std::string_view sql) {
                           static_cast<SQLINTEGER>(m_utf16.size()));
 }
 
-std::int64_t OdbcConnection::ExecuteDirect(std::string_view sql) {
+std::optional<std::int64_t> OdbcConnection::Execute(std::string_view sql) {
     const SQLHSTMT statement = m_statement.Get();
     const SQLRETURN result = SendStatement(sql);
     if (!Succeeded(result)) {
@@ -243,14 +268,18 @@ std::int64_t OdbcConnection::ExecuteDirect(std::string_view sql) {
         SQLFreeStmt(statement, SQL_CLOSE);
         ThrowFailure(FailedStep::Executing, "", result, std::move(records));
     }
-    // SQL_NO_DATA: the statement affected no row, and there is no count to ask for.
+    // SQL_NO_DATA: the statement affected no row, and there is no count to ask for. A driver
+    // that does not know the count says -1, which is not 0.
     SQLLEN rows = 0;
     if (result != SQL_NO_DATA && !Succeeded(SQLRowCount(statement, &rows))) {
-        rows = 0;
+        rows = -1;
     }
     // Nothing stays open on the handle between executions.
     SQLFreeStmt(statement, SQL_CLOSE);
-    return std::max<std::int64_t>(static_cast<std::int64_t>(rows), 0);
+    if (rows < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(rows);
 }
 
 void OdbcConnection::Cancel() noexcept {

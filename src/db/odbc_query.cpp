@@ -99,12 +99,4 @@ void OdbcConnection::Commit() {
                   SQL_HANDLE_DBC, connection, "Commit fehlgeschlagen");
 }
 
-void OdbcConnection::SetQueryTimeout(std::chrono::seconds limit) {
-    const SQLHSTMT statement = m_statement.Get();
-    // A driver that does not know the attribute says so; the watchdog covers it.
-    SQLSetStmtAttrW(
-        statement, SQL_ATTR_QUERY_TIMEOUT,
-        IntegerAttribute(static_cast<SQLULEN>(std::max<std::int64_t>(limit.count(), 0))), 0);
-}
-
 }  // namespace zubk

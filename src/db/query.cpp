@@ -3,7 +3,7 @@
 namespace zubk {
 
 void TQuery::ExecSQL() {
-    RowsAffected = 0;
+    RowsAffected.reset();
     m_database.Open();
     RowsAffected = m_database.Execute(SQL[0]);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/database.h"
+#include "db/database_error.h"
 
 namespace zubk {
 
@@ -10,12 +11,13 @@ namespace zubk {
 class RolledBackTransaction {
 public:
     explicit RolledBackTransaction(TDatabase& database) : m_database(database) {
-        m_database.BeginTransaction();
+        m_database.SetAutoCommit(false);
     }
     ~RolledBackTransaction() {
         try {
             m_database.Rollback();
-        } catch (...) {
+            m_database.SetAutoCommit(true);
+        } catch (const EDatabaseError&) {
             // The server rolls back what a session leaves open when the session ends.
             m_database.Close();
         }

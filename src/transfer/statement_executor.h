@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,20 +22,34 @@ struct ExecutionResult {
     // Whether the statement left for the server. It did not when the connection that it
     // needed could not be opened.
     bool Sent = false;
-    std::int64_t RowsInserted = 0;
+    // The rows it inserted; nothing when the driver did not tell.
+    std::optional<std::int64_t> RowsInserted;
     std::optional<StatementFailure> Failure;
 };
 
-// What became of a block of statements (see BuildStatementBlock), run in one transaction.
+// How far the statements of the records in flight have gone, as the executor knows it at every
+// call it makes to the server: what becomes of those records when the run ends there.
+enum class InFlightState {
+    NotSent,       // nothing has left yet (the connection is being opened)
+    Uncommitted,   // sent inside a transaction that was not committed: when the run ends now,
+                   // the server rolls them back
+    MayBeInTable,  // sent in automatic commit, or their COMMIT was sent: they may be in the table
+};
+
+// What became of a block of statements, run in one transaction.
 enum class BlockOutcome {
     Committed,         // every statement succeeded and the COMMIT went through
     NotConnected,      // not sent: the connection could not be opened (Failure says why)
     StatementFailed,   // at least one statement failed; all of them were rolled back
+    Conflict,          // the server chose the block as the victim of a deadlock, or could not
+                       // serialise it: rolled back, worth sending again as it is
     Refused,           // the server refused the block as a whole, or its answer made no sense;
-                       // rolled back. Blocks are not worth trying again in this run.
+                       // rolled back
     LostBeforeCommit,  // the connection broke before the COMMIT: the server rolled back
-    TimedOut,          // cancelled past its time limit; rolled back or the session dropped
-    LostDuringCommit,  // the COMMIT left and its answer was lost: the block may be in the table
+    TimedOut,          // cancelled past its time limit before the COMMIT; rolled back or the
+                       // session dropped
+    LostDuringCommit,  // the answer was lost once the COMMIT may have run: the block may be in
+                       // the table
 };
 
 struct BlockResult {
@@ -43,22 +58,23 @@ struct BlockResult {
     std::optional<StatementFailure> Failure;  // what the driver said, when it said anything
 };
 
-// Executes the statements of the record loop, one at a time, on a connection that it opens
-// when a statement needs it.
+// Executes the statements of the record loop on a connection that it opens when a statement
+// needs it. Before each call to the server it sets inFlight to how far the statements have
+// gone; the caller owns inFlight and keeps it until it has noted what became of the records.
 class StatementExecutor {
 public:
-    // Opens the connection unless it is open, then executes one statement that returns no rows.
-    virtual ExecutionResult Execute(std::string_view statement) = 0;
+    // Opens the connection unless it is open, then executes one statement that returns no rows,
+    // in automatic commit.
+    virtual ExecutionResult Execute(std::string_view statement, InFlightState& inFlight) = 0;
 
-    // Opens the connection unless it is open, then executes a block of statementCount
-    // statements (see BuildStatementBlock) in one transaction: automatic commit off, COMMIT
-    // after the block when it went through, automatic commit on again; with the time limit of
-    // statementCount statements. Whatever fails before the COMMIT is rolled back, or the
-    // connection is dropped, so that nothing of the block stays and the next statement finds
-    // the connection in automatic commit or closed.
-    virtual BlockResult ExecuteBlock(std::string_view block, std::size_t statementCount) = 0;
+    // Opens the connection unless it is open, then executes the statements in one transaction,
+    // as one block (see statement_block.h). Whatever fails before the COMMIT is rolled back, or
+    // the connection is dropped, so that nothing of the block stays and the next statement finds
+    // the connection usable or closed.
+    virtual BlockResult ExecuteBlock(std::span<const std::string> statements,
+                                     InFlightState& inFlight) = 0;
 
-    // Drops the connection, if any, and opens a new one; nothing when it is open.
+    // Drops the connection, if any, and opens a new one.
     virtual std::optional<StatementFailure> Reconnect() = 0;
 
 protected:

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/console_texts.h"
-#include "transfer/statement_block.h"
 #include "transfer/statement_builder.h"
 
 namespace zubk {
@@ -16,8 +15,13 @@ namespace {
 constexpr std::chrono::milliseconds kFirstReconnectPause{1000};
 constexpr std::chrono::milliseconds kLongestReconnectPause{8000};
 // With SkipExisting, how often one record is sent when its answer keeps getting lost; after
-// that it is reported as not imported, and a later run sends it again.
+// that it is given up for this run, and a later run sends it again.
 constexpr int kMostSendsOfOneRecord = 3;
+// A statement or block that lost a conflict with another session (a deadlock, a failed
+// serialisation) was rolled back by the server and is sent again, this many times at most,
+// after pauses that grow from kFirstConflictPause: the other session is done by then.
+constexpr int kMostConflictRetries = 5;
+constexpr std::chrono::milliseconds kFirstConflictPause{50};
 
 // Failures of a connection that no waiting mends.
 std::optional<StopReason> StopsTheRun(FailureKind failure) {
@@ -31,13 +35,16 @@ std::optional<StopReason> StopsTheRun(FailureKind failure) {
     }
 }
 
+std::chrono::milliseconds ConflictPause(int retry) {
+    return kFirstConflictPause * (1 << std::min(retry, 4));
+}
+
 class RecordLoop {
 public:
     RecordLoop(std::span<const InputRecord> records, std::string_view terminalName,
                SqlDialect dialect, const TransferPolicy& policy, TransferServices services,
                TransferLedger& ledger)
         : m_records(records),
-          m_dialect(dialect),
           m_policy(policy),
           m_builder(terminalName, dialect, policy.SkipExisting),
           m_services(services),
@@ -45,12 +52,12 @@ public:
 
     void Run() {
         while (m_ledger.NextRecord < m_records.size()) {
-            if (m_services.StopRequested.load()) {
+            if (StopRequested()) {
                 Stop(StopReason::Interrupted, 0);
                 break;
             }
             const bool goOn =
-                BlockWorthTrying() ? HandleRun() : HandleRecord(m_records[m_ledger.NextRecord]);
+                BlockWorthTrying() ? HandleBlock() : HandleRecord(m_records[m_ledger.NextRecord]);
             if (!goOn) {
                 break;
             }
@@ -62,17 +69,32 @@ public:
     }
 
 private:
+    bool StopRequested() const { return m_services.StopRequested.load(); }
+
     // Whether the records from NextRecord on may go as a block: batching is on and has not
-    // been refused, and the records are not being sent again one at a time after a block.
-    bool BlockWorthTrying() const {
-        return m_policy.BatchSize > 1 && !m_blocksRefused && m_ledger.NextRecord >= m_oneByOneUntil;
+    // been given up, and the records are not being sent again one at a time after a block.
+    bool BlockWorthTrying() {
+        if (m_ledger.NextRecord >= m_oneByOneUntil) {
+            // The records of a refused block went one at a time and none of them went through:
+            // the block was refused for what its statements do, not for being a block.
+            m_blockRefused = false;
+        }
+        return m_policy.BatchSize > 1 && !m_ledger.BlocksOff &&
+               m_ledger.NextRecord >= m_oneByOneUntil;
     }
+
+    // Notes the records from first on as in flight, before anything of them is sent.
+    void TakeOff(std::size_t first, std::size_t count) {
+        m_ledger.InFlight = RecordsInFlight{first, count, InFlightState::NotSent};
+    }
+    // Their fate is in the ledger now (or they stay among those not attempted).
+    void Landed() { m_ledger.InFlight = RecordsInFlight{}; }
 
     // Sends the next run of well-formed records, at most BatchSize, as one block. When the
     // block does not go through whole, nothing of it stays in the table (it was rolled back),
     // and its records are handled one at a time by HandleRecord, exactly as without blocks.
     // False when the run stops here.
-    bool HandleRun() {
+    bool HandleBlock() {
         const std::size_t first = m_ledger.NextRecord;
         std::size_t end = first;
         while (end < m_records.size() && end - first < m_policy.BatchSize &&
@@ -88,51 +110,75 @@ private:
         for (std::size_t i = first; i < end; ++i) {
             m_builder.Build(m_records[i].Bytes, m_statements[i - first]);
         }
-        const std::string block = BuildStatementBlock(m_statements, m_dialect);
-        const BlockResult result = m_services.Executor.ExecuteBlock(block, m_statements.size());
-        switch (result.Outcome) {
-            case BlockOutcome::Committed:
-                // Committed is imported, never sent again: the executor answers it only with
-                // one count per statement, and a missing count reads as no row rather than as a
-                // reason to insert the booking a second time.
+        for (int conflicts = 0;;) {
+            TakeOff(first, end - first);
+            const BlockResult result =
+                m_services.Executor.ExecuteBlock(m_statements, m_ledger.InFlight.State);
+            if (result.Outcome != BlockOutcome::NotConnected) {
                 m_everConnected = true;
-                for (std::size_t i = 0; i < m_statements.size(); ++i) {
-                    ++m_ledger.RecordCount;
-                    Imported(i < result.RowsInserted.size() ? result.RowsInserted[i] : 0);
-                }
-                return true;
-            case BlockOutcome::Refused:
-                // Such as a MySQL server without anonymous blocks: one at a time from now on.
-                m_blocksRefused = true;
-                break;
-            case BlockOutcome::NotConnected:
-                // The connection could not be opened: the first record goes on as one whose
-                // own statement found it so, with the same messages, waiting and stopping;
-                // blocks go on after it.
-                m_oneByOneUntil = first + 1;
-                if (result.Failure) {
-                    StatementFailure failure = *result.Failure;
-                    failure.StatementText = m_statements.front() + "\n";
-                    return HandleRecord(m_records[first],
-                                        ExecutionResult{false, 0, std::move(failure)});
-                }
-                return true;
-            case BlockOutcome::StatementFailed:
-            case BlockOutcome::LostBeforeCommit:
-            case BlockOutcome::TimedOut:
-                // Rolled back, or dropped with the connection: nothing of it is in the table.
-                m_everConnected = true;
-                break;
-            case BlockOutcome::LostDuringCommit:
-                m_everConnected = true;
-                if (!m_policy.SkipExisting) {
-                    return BlockInDoubt(*result.Failure, first, end);
-                }
-                // Sent again one at a time, a statement inserts nothing that the COMMIT wrote.
-                // They were sent, and may have been executed: counted as with a statement
-                // whose answer was lost.
-                m_ledger.RecordCount += static_cast<std::int32_t>(end - first);
-                break;
+            }
+            switch (result.Outcome) {
+                case BlockOutcome::Committed:
+                    // Committed is imported, never sent again: the executor answers it only
+                    // with one count per statement, and a missing count is an unknown one
+                    // rather than a reason to insert the booking a second time.
+                    for (std::size_t i = 0; i < m_statements.size(); ++i) {
+                        ++m_ledger.StatementsSent;
+                        Imported(i < result.RowsInserted.size()
+                                     ? std::optional<std::int64_t>(result.RowsInserted[i])
+                                     : std::nullopt);
+                    }
+                    Landed();
+                    return true;
+                case BlockOutcome::Conflict:
+                    // Rolled back by the server; the same block goes again after a pause.
+                    Landed();
+                    if (conflicts < kMostConflictRetries && !StopRequested()) {
+                        ++m_ledger.ConflictRetries;
+                        m_services.Clock.Pause(ConflictPause(conflicts++));
+                        if (!StopRequested()) {
+                            continue;
+                        }
+                    }
+                    break;
+                case BlockOutcome::Refused:
+                    // Such as a MySQL server without anonymous blocks. Whether it refuses blocks
+                    // as such shows when their records go through one at a time.
+                    Landed();
+                    m_blockRefused = true;
+                    m_blockRefusal = result.Failure ? result.Failure->Message : std::string();
+                    break;
+                case BlockOutcome::NotConnected:
+                    // The connection could not be opened: the first record goes on as one whose
+                    // own statement found it so, with the same messages, waiting and stopping;
+                    // blocks go on after it.
+                    Landed();
+                    m_oneByOneUntil = first + 1;
+                    if (result.Failure) {
+                        StatementFailure failure = *result.Failure;
+                        failure.StatementText = m_statements.front() + "\n";
+                        return HandleRecord(m_records[first], ExecutionResult{false, std::nullopt,
+                                                                              std::move(failure)});
+                    }
+                    return true;
+                case BlockOutcome::StatementFailed:
+                case BlockOutcome::LostBeforeCommit:
+                case BlockOutcome::TimedOut:
+                    // Rolled back, or dropped with the connection: nothing of it is in the table.
+                    Landed();
+                    break;
+                case BlockOutcome::LostDuringCommit:
+                    if (!m_policy.SkipExisting) {
+                        return BlockInDoubt(*result.Failure, first, end);
+                    }
+                    // Sent again one at a time, a statement inserts nothing that the COMMIT
+                    // wrote. They were sent, and may have been executed: counted as with a
+                    // statement whose answer was lost.
+                    m_ledger.StatementsSent += static_cast<std::int32_t>(end - first);
+                    Landed();
+                    break;
+            }
+            break;
         }
         // The statements of a block that was rolled back are not counted: the summary counts
         // what one statement at a time sends, so that it is the same with and without blocks.
@@ -145,12 +191,13 @@ private:
     bool BlockInDoubt(const StatementFailure& failure, std::size_t first, std::size_t end) {
         for (std::size_t i = first; i < end; ++i) {
             const InputRecord& record = m_records[i];
-            ++m_ledger.RecordCount;
+            ++m_ledger.StatementsSent;
             ++m_failuresInARow;
             Report(StatementFailure{failure.Kind, m_statements[i - first] + "\n", failure.Message},
                    RecordCommitInDoubtLine(record.Number, record.Offset));
             NotImported(RecordFate::InDoubt);
         }
+        Landed();
         return !TooManyFailures() && Recover(failure, nullptr);
     }
 
@@ -165,22 +212,24 @@ private:
             NotImported(RecordFate::Malformed);
             return true;
         }
-        for (int sends = 0;;) {
+        TakeOff(m_ledger.NextRecord, 1);
+        for (int sends = 0, conflicts = 0;;) {
             ExecutionResult result;
             if (firstResult) {
                 result = std::move(*firstResult);
                 firstResult.reset();
             } else {
                 m_builder.Build(record.Bytes, m_statement);
-                result = m_services.Executor.Execute(m_statement);
+                result = m_services.Executor.Execute(m_statement, m_ledger.InFlight.State);
             }
             if (result.Sent) {
-                ++m_ledger.RecordCount;
+                ++m_ledger.StatementsSent;
                 ++sends;
                 m_everConnected = true;
             }
             if (!result.Failure) {
                 Imported(result.RowsInserted);
+                Landed();
                 return true;
             }
             const StatementFailure& failure = *result.Failure;
@@ -189,20 +238,40 @@ private:
                     // The record's own values: says nothing about the next record.
                     Report(failure, RecordNotImportedLine(record.Number, record.Offset));
                     NotImported(RecordFate::Refused);
+                    Landed();
                     return true;
                 case FailureKind::Rejected:
                     ++m_failuresInARow;
                     Report(failure, RecordNotImportedLine(record.Number, record.Offset));
                     NotImported(RecordFate::Refused);
+                    Landed();
                     return !TooManyFailures();
+                case FailureKind::Conflict:
+                    // Rolled back by the server, and no fault of the record's: sent again
+                    // after a pause, unless the run is to stop.
+                    if (StopRequested()) {
+                        return StopAfter(failure, record);
+                    }
+                    if (conflicts < kMostConflictRetries) {
+                        ++m_ledger.ConflictRetries;
+                        m_services.Clock.Pause(ConflictPause(conflicts++));
+                        continue;
+                    }
+                    Report(failure, RecordGivenUpLine(record.Number, record.Offset,
+                                                      GivenUpAfterConflicts(conflicts + 1)));
+                    NotImported(RecordFate::GivenUp);
+                    Landed();
+                    return true;
                 case FailureKind::LoginRefused:
                 case FailureKind::NotSetUp:
                     // Neither a refused login nor a missing data source goes away by trying
                     // again; the record stays with those not attempted.
                     Report(failure, RecordNotAttemptedLine(record.Number, record.Offset));
+                    Landed();
                     Stop(*StopsTheRun(failure.Kind), 0);
                     return false;
                 case FailureKind::Unreachable:
+                case FailureKind::Busy:
                     // The statement never left: the record is tried again once connected.
                     if (!WaitForServer(failure, &record)) {
                         return false;
@@ -214,10 +283,15 @@ private:
                     if (!m_policy.SkipExisting) {
                         return InDoubt(failure, record);
                     }
+                    if (StopRequested()) {
+                        return StopAfter(failure, record);
+                    }
                     if (sends >= kMostSendsOfOneRecord || TooManyFailuresAhead()) {
                         // Given up on for this run; a later run may send it again safely.
-                        Report(failure, RecordNotImportedLine(record.Number, record.Offset));
-                        NotImported(RecordFate::Refused);
+                        Report(failure, RecordGivenUpLine(record.Number, record.Offset,
+                                                          GivenUpAfterLostAnswers(sends)));
+                        NotImported(RecordFate::GivenUp);
+                        Landed();
                         return !TooManyFailures() && Recover(failure, nullptr);
                     }
                     // If the server did execute it, the statement now inserts nothing.
@@ -230,6 +304,16 @@ private:
         }
     }
 
+    // A request to stop came while a failed record would have been sent again: nothing more is
+    // sent. The record stays with those not attempted, which is safe: its statement was rolled
+    // back, or the statements skip bookings that are there already.
+    bool StopAfter(const StatementFailure& failure, const InputRecord& record) {
+        Report(failure, RecordNotAttemptedLine(record.Number, record.Offset));
+        Landed();
+        Stop(StopReason::Interrupted, 0);
+        return false;
+    }
+
     // A statement whose answer was lost (the connection broke, or it was cancelled past its
     // time limit): the server may have executed it, and the operator must check this record
     // before importing it again. False when the run stops here.
@@ -238,6 +322,7 @@ private:
                             ? RecordInDoubtLine(record.Number, record.Offset)
                             : RecordTimedOutLine(record.Number, record.Offset));
         NotImported(RecordFate::InDoubt);
+        Landed();
         return !TooManyFailures() && Recover(failure, nullptr);
     }
 
@@ -254,6 +339,10 @@ private:
     // Replaces a session that may be stuck in a cancelled statement with a new one; when that
     // fails, the server is treated as gone. pending: the record that waits for it, if any.
     bool ReplaceSession(const InputRecord* pending = nullptr) {
+        if (StopRequested()) {
+            Stop(StopReason::Interrupted, 0);
+            return false;
+        }
         std::optional<StatementFailure> failure = m_services.Executor.Reconnect();
         if (!failure) {
             return true;
@@ -271,6 +360,14 @@ private:
     // attempted when the run gives up. False when the run stops.
     bool WaitForServer(StatementFailure lastFailure, const InputRecord* pending,
                        bool lastFailureReported = false) {
+        if (StopRequested()) {
+            if (!lastFailureReported) {
+                Report(lastFailure, PendingLine(pending));
+            }
+            Landed();
+            Stop(StopReason::Interrupted, 0);
+            return false;
+        }
         if (m_policy.ReconnectTime.count() > 0) {
             ClearProgress();
             if (m_everConnected) {
@@ -287,7 +384,8 @@ private:
                     break;
                 }
                 m_services.Clock.Pause(std::min(pause, left));
-                if (m_services.StopRequested.load()) {
+                if (StopRequested()) {
+                    Landed();
                     Stop(StopReason::Interrupted, 0);
                     return false;
                 }
@@ -300,6 +398,7 @@ private:
                 }
                 if (const auto stop = StopsTheRun(failure->Kind)) {
                     Report(*failure, PendingLine(pending));
+                    Landed();
                     Stop(*stop, 0);
                     return false;
                 }
@@ -310,7 +409,11 @@ private:
         if (!lastFailureReported) {
             Report(lastFailure, PendingLine(pending));
         }
-        if (m_everConnected) {
+        Landed();
+        if (lastFailure.Kind == FailureKind::Busy) {
+            // The server is there; another run for the terminal kept its lock all that time.
+            Stop(StopReason::TerminalBusy, m_policy.ReconnectTime.count());
+        } else if (m_everConnected) {
             Stop(StopReason::ServerUnreachable, m_policy.ReconnectTime.count());
         } else {
             // Not a connection that broke: none was ever made, which points at the set-up.
@@ -332,13 +435,29 @@ private:
         PrintDatabaseError(m_services.Output, failure.StatementText, failure.Message, recordLine);
     }
 
-    void Imported(std::int64_t rowsInserted) {
-        m_ledger.RowsInserted += rowsInserted;
-        if (rowsInserted == 0) {
-            ++m_ledger.InsertedNothing;
+    void Imported(std::optional<std::int64_t> rowsInserted) {
+        if (!rowsInserted) {
+            ++m_ledger.RowsUnknown;
+        } else {
+            m_ledger.RowsInserted += *rowsInserted;
+            if (*rowsInserted == 0) {
+                ++m_ledger.InsertedNothing;
+            }
+        }
+        if (m_blockRefused && m_ledger.NextRecord < m_oneByOneUntil) {
+            // A record of a refused block went through on its own: the server refuses blocks.
+            TurnBlocksOff();
         }
         ++m_ledger.NextRecord;
         m_failuresInARow = 0;
+    }
+
+    // Blocks are given up for the rest of the run, which says so once.
+    void TurnBlocksOff() {
+        m_blockRefused = false;
+        m_ledger.BlocksOff = m_blockRefusal;
+        ClearProgress();
+        PrintBlocksOff(m_services.Output, m_policy.BatchSize, m_blockRefusal);
     }
 
     // Lists the current record as not imported and moves on.
@@ -372,16 +491,16 @@ private:
     }
 
     std::span<const InputRecord> m_records;
-    SqlDialect m_dialect;
     const TransferPolicy& m_policy;
     InsertStatementBuilder m_builder;
     TransferServices m_services;
     TransferLedger& m_ledger;
     std::uint32_t m_failuresInARow = 0;
-    // Blocks were refused by the server: one statement at a time for the rest of the run.
-    bool m_blocksRefused = false;
     // The records before this index that a block did not take go one at a time.
     std::size_t m_oneByOneUntil = 0;
+    // The server refused the block whose records now go one at a time, saying m_blockRefusal.
+    bool m_blockRefused = false;
+    std::string m_blockRefusal;
     std::string m_statement;                // of the current record; capacity reused
     std::vector<std::string> m_statements;  // of the current block; capacity reused
     // Whether a connection was ever open in this run: a server that cannot be reached from the

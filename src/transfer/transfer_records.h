@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,9 +38,12 @@ struct TransferPolicy {
 
 // Why a record was not imported.
 enum class RecordFate {
-    Refused,    // the database refused it, or it could not be sent for good
+    Refused,    // the database refused it
     Malformed,  // not a record of 33 bytes; never sent
     InDoubt,    // its statement was on its way when the answer was lost: it may be in the table
+    GivenUp,    // given up for this run for reasons that are not its own (answers lost again
+                // and again with SKIP_EXISTING, conflicts with other sessions that did not end);
+                // not in the table, or skipped when sent again: a later run may send it
 };
 
 struct NotImportedRecord {
@@ -48,14 +53,32 @@ struct NotImportedRecord {
     friend bool operator==(const NotImportedRecord&, const NotImportedRecord&) = default;
 };
 
+// The records whose statements are being sent and whose fate the ledger does not hold yet:
+// set before every call that sends them, and cleared only once their fate is noted. What the
+// run's last resort makes of them when a call never comes back depends on State.
+struct RecordsInFlight {
+    std::size_t First = 0;  // index of the first
+    std::size_t Count = 0;  // 0: none
+    InFlightState State = InFlightState::NotSent;
+
+    // The records that may be in the table if the run ended now.
+    std::size_t MayBeInTable() const { return State == InFlightState::MayBeInTable ? Count : 0; }
+};
+
 // What the run has done with the records so far. Every record before NextRecord was imported
-// or is listed in NotImported; the records from NextRecord on were not attempted.
+// or is listed in NotImported; the records from NextRecord on were not attempted, but for those
+// in flight. The run's last resort reads this and nothing else.
 struct TransferLedger {
-    std::int32_t RecordCount = 0;  // statements sent
+    std::int32_t StatementsSent = 0;  // the summary's count: statements that left for the server
     std::int64_t RowsInserted = 0;
-    std::size_t InsertedNothing = 0;             // imported records whose statement inserted no row
+    std::size_t InsertedNothing = 0;  // imported records whose statement inserted no row
+    std::size_t RowsUnknown = 0;      // imported records whose row count the driver did not tell
     std::vector<NotImportedRecord> NotImported;  // in input order
     std::size_t NextRecord = 0;
+    RecordsInFlight InFlight;
+    std::size_t ConflictRetries = 0;  // statements and blocks sent again after a conflict
+    // Blocks of statements were given up for the rest of the run: what the server said.
+    std::optional<std::string> BlocksOff;
     StopReason Stop = StopReason::None;
 
     // Records whose statement went through, with or without a new row.

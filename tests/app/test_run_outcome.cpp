@@ -28,7 +28,7 @@ TransferLedger Ledger(std::vector<NotImportedRecord> notImported, std::size_t ne
     for (const NotImportedRecord& record : ledger.NotImported) {
         malformed += record.Fate == RecordFate::Malformed ? 1 : 0;
     }
-    ledger.RecordCount = static_cast<std::int32_t>(next - malformed);
+    ledger.StatementsSent = static_cast<std::int32_t>(next - malformed);
     return ledger;
 }
 
@@ -141,7 +141,7 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          Facts(Ledger({}, 5),
                [](RunEndFacts& f) {
                    f.LateStop = StopReason::NoAnswer;
-                   f.RecordsInFlight = 1;
+                   f.Ledger.InFlight = {f.Ledger.NextRecord, 1, InFlightState::MayBeInTable};
                }),
          kExitRunStopped,
          StopReason::NoAnswer,
@@ -152,7 +152,7 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          Facts(Ledger({}, 5),
                [](RunEndFacts& f) {
                    f.LateStop = StopReason::NoAnswer;
-                   f.RecordsInFlight = 1;
+                   f.Ledger.InFlight = {f.Ledger.NextRecord, 1, InFlightState::MayBeInTable};
                    f.SkipExisting = true;
                }),
          kExitRunStopped,
@@ -171,7 +171,7 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          Facts(Ledger({}, 5),
                [](RunEndFacts& f) {
                    f.LateStop = StopReason::NoAnswer;
-                   f.RecordsInFlight = 3;
+                   f.Ledger.InFlight = {f.Ledger.NextRecord, 3, InFlightState::MayBeInTable};
                }),
          kExitRunStopped,
          StopReason::NoAnswer,
@@ -182,7 +182,7 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          Facts(Ledger({}, 5),
                [](RunEndFacts& f) {
                    f.LateStop = StopReason::NoAnswer;
-                   f.RecordsInFlight = 3;
+                   f.Ledger.InFlight = {f.Ledger.NextRecord, 3, InFlightState::MayBeInTable};
                    f.SkipExisting = true;
                }),
          kExitRunStopped,
@@ -222,7 +222,8 @@ TEST(PrintRunEnd, EndsWithTheSummaryAndTheCountsAfterWhatWentWrong) {
     RunEndFacts facts = Facts(Ledger({}, 5), [](RunEndFacts& f) {
         f.LateStop = StopReason::NoAnswer;
         f.LateStopFigure = 62;
-        f.RecordsInFlight = 1;
+        f.CallWithoutAnswer = "das COMMIT";
+        f.Ledger.InFlight = {f.Ledger.NextRecord, 1, InFlightState::MayBeInTable};
         f.InputChanged = true;
         f.BytesRead = 330;
         f.RejectFile = RejectFileResult::Failed;
@@ -231,6 +232,7 @@ TEST(PrintRunEnd, EndsWithTheSummaryAndTheCountsAfterWhatWentWrong) {
     StringConsole console;
     PrintRunEnd(console, facts, DecideRunEnd(facts), records, "in.txt", "in.txt.rej");
     EXPECT_EQ(console.Text(),
+              "Keine Antwort der Datenbank auf das COMMIT innerhalb von 62 s\n"
               "Satz 6 (Byte 165) vielleicht doch uebernommen: die Datenbank antwortete nicht "
               "mehr\n"
               "Lauf abgebrochen: Datenbank antwortet nicht innerhalb von 62 s; 4 Saetze nicht "
@@ -255,6 +257,11 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
     report.RejectFileMatches = true;
     report.InputChanged = true;
     report.Stop = StopReason::NoAnswer;
+    report.Counts.GivenUp = 2;
+    report.ConflictRetries = 3;
+    report.BatchSize = 100;
+    report.Batching = "off";
+    report.BlocksOffReason = "Fehler 1064\nnah";  // a message of two lines stays on one
     std::string formatted = FormatRunReport(report);
     // The reject file is named with its full path, as this platform writes it.
     const std::size_t from = formatted.find("reject_file=") + std::string("reject_file=").size();
@@ -267,7 +274,9 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
               "exit_code=4\ninput_file=in/a.txt\nrecords=10\nstatements=6\nrows_inserted=5\n"
               "inserted=4\ninserted_nothing=1\nrefused=0\nmalformed=0\nnot_attempted=4\n"
               "in_doubt=1\nskip_existing=yes\nreject_file=FULL\n"
-              "reject_records=5\nreject_file_ok=yes\ninput_changed=yes\nstop_reason=no_answer\n");
+              "reject_records=5\nreject_file_ok=yes\ninput_changed=yes\nstop_reason=no_answer\n"
+              "given_up=2\nrows_unknown=0\nconflict_retries=3\nbatch_size=100\nbatching=off\n"
+              "batching_off_reason=Fehler 1064 | nah\n");
     report.Early = EarlyEnd::Settings;
     report.RejectFile.clear();
     report.InputFile = "a\nb";

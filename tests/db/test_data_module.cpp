@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+
 #include "db/database_error.h"
+#include "db/watchdog.h"
+#include "db/watchdog_clock.h"
 
 namespace zubk {
 namespace {
@@ -62,8 +68,20 @@ TEST(EDatabaseError, JoinsEveryDiagnosticRecord) {
     EXPECT_EQ(error.Records().size(), 2U);
 }
 
-TEST(TDatabase, AFailedOpenLeavesTheConnectionClosedForTheNextTry) {
+TEST(TDatabase, NoCallReachesTheServerWithoutAWatchdog) {
     Tdm1 dm1;
+    dm1.Qry1.SQL.Add("SELECT 1");
+    EXPECT_THROW(dm1.Qry1.ExecSQL(), std::logic_error);
+    EXPECT_FALSE(dm1.KESTRAVON.Connected());
+}
+
+TEST(TDatabase, AFailedOpenLeavesTheConnectionClosedForTheNextTry) {
+    SteadyWatchdogClock clock;
+    const std::atomic<unsigned> stopRequests{0};
+    Watchdog watchdog(clock, stopRequests, std::chrono::milliseconds(100),
+                      [](std::chrono::seconds, WatchedCall) { std::abort(); });
+    Tdm1 dm1;
+    const TDatabase::Watch watch(dm1.KESTRAVON, watchdog);
     dm1.KESTRAVON.AliasName = "zubk_no_such_data_source";
     dm1.Qry1.SQL.Add("SELECT 1");
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -65,7 +65,12 @@ TEST(ClassifyFailure, TellsWhatAFailureMeansForTheRun) {
         {"a data exception while connecting is no record's", con, {{"22001", 0, "x"}}, Rejected},
         {"missing privilege", exe, {{"42000", 1142, "INSERT command denied"}}, Rejected},
         {"missing table", exe, {{"42S02", 1146, "doesn't exist"}}, Rejected},
-        {"lock wait timeout", exe, {{"HY000", 1205, "Lock wait timeout"}}, Rejected},
+        // A conflict with another session: rolled back by the server, worth sending again.
+        {"MariaDB: lock wait timeout", exe, {{"HY000", 1205, "Lock wait timeout"}}, Conflict},
+        {"MariaDB: deadlock", exe, {{"40001", 1213, "Deadlock found"}}, Conflict},
+        {"SQL Server: deadlock victim", exe, {{"40001", 1205, "deadlocked"}}, Conflict},
+        {"Oracle: deadlock detected", exe, {{"61000", 60, "ORA-00060"}}, Conflict},
+        {"serialization failure by its state alone", exe, {{"40001", 0, "x"}}, Conflict},
         {"syntax", exe, {{"42000", 1064, "syntax"}}, Rejected},
         {"data source names in a statement are no setup fault", exe, {{"IM001", 0, "x"}}, Rejected},
         {"no diagnostics at all", exe, {}, Rejected},

@@ -61,6 +61,9 @@ protected:
         trace.RejectFile =
             std::filesystem::exists(RejectPath()) ? ReadWhole(RejectPath()) : "(none)";
         trace.Report = Report();
+        // The settings in force differ from run to run by design; everything else must not.
+        trace.Report.erase("batch_size");
+        trace.Report.erase("batching");
         return trace;
     }
 
@@ -198,6 +201,9 @@ TEST_P(BatchRun, ABlockPastItsTimeLimitIsReplayedOneAtATime) {
         trace.Result = Import(Joined(records));
         trace.RejectFile = ReadWhole(RejectPath());
         trace.Report = Report();
+        // The settings in force differ from run to run by design; everything else must not.
+        trace.Report.erase("batch_size");
+        trace.Report.erase("batching");
         traces.push_back(std::move(trace));
     }
     hold.Release();

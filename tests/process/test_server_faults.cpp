@@ -211,6 +211,7 @@ TEST_F(ServerFault, AServerThatNeverAnswersIsGivenUpWhileConnecting) {
 
     EXPECT_EQ(result.exitCode, 4) << result.output;
     EXPECT_EQ(result.output,
+              "Keine Antwort der Datenbank auf den Verbindungsaufbau innerhalb von 30 s\n"
               "Lauf abgebrochen: Datenbank antwortet nicht innerhalb von 30 s; "
               "100 Saetze nicht versucht\n0 Saetze kopiert aus Datei " +
                   m_input + " \n");

@@ -53,14 +53,14 @@ protected:
                              OdbcTimeouts{});
         if (std::string_view(GetParam().dbSystem) == "MySQL") {
             // As the tool's run does for this form.
-            m_connection->ExecuteDirect(
+            m_connection->Execute(
                 "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')");
         }
     }
 
     Outcome Execute(const std::string& statement) {
         try {
-            m_connection->ExecuteDirect(statement);
+            m_connection->Execute(statement);
             return {};
         } catch (const EDatabaseError& error) {
             if (error.Records().empty()) {

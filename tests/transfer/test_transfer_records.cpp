@@ -22,17 +22,23 @@ using testing::StringConsole;
 // next scripted number of rows, or one.
 class ScriptedExecutor final : public StatementExecutor {
 public:
-    ExecutionResult Execute(std::string_view statement) override {
+    ExecutionResult Execute(std::string_view statement, InFlightState& inFlight) override {
+        NoteFlight();
         statements.emplace_back(statement);
         calls.push_back("execute");
         ExecutionResult result;
         result.Failure = Next(executeAnswers, std::string(statement) + "\n");
         result.Sent = !result.Failure || (result.Failure->Kind != FailureKind::Unreachable &&
+                                          result.Failure->Kind != FailureKind::Busy &&
                                           result.Failure->Kind != FailureKind::LoginRefused &&
                                           result.Failure->Kind != FailureKind::NotSetUp);
+        inFlight = result.Sent ? InFlightState::MayBeInTable : InFlightState::NotSent;
         if (!result.Failure) {
             result.RowsInserted = rowAnswers.empty() ? 1 : rowAnswers.front();
             if (!rowAnswers.empty()) {
+                if (rowAnswers.front() < 0) {
+                    result.RowsInserted.reset();  // the driver did not tell
+                }
                 rowAnswers.pop_front();
             }
         }
@@ -40,30 +46,38 @@ public:
     }
     // Answers with the next scripted block outcome; Committed when the script has run out,
     // with the next scripted rows per statement.
-    BlockResult ExecuteBlock(std::string_view block, std::size_t statementCount) override {
-        blocks.emplace_back(block);
-        calls.push_back("block " + std::to_string(statementCount));
+    BlockResult ExecuteBlock(std::span<const std::string> block, InFlightState& inFlight) override {
+        NoteFlight();
+        blocks.emplace_back(block.begin(), block.end());
+        calls.push_back("block " + std::to_string(block.size()));
         BlockResult result;
         result.Outcome = BlockOutcome::Committed;
         if (!blockAnswers.empty()) {
             result.Outcome = blockAnswers.front();
             blockAnswers.pop_front();
         }
+        inFlight = result.Outcome == BlockOutcome::NotConnected ? InFlightState::NotSent
+                                                                : InFlightState::MayBeInTable;
+        const std::string text = block.empty() ? "" : block.front();
         if (result.Outcome == BlockOutcome::Committed) {
-            for (std::size_t i = 0; i < statementCount; ++i) {
+            for (std::size_t i = 0; i < block.size(); ++i) {
                 result.RowsInserted.push_back(rowAnswers.empty() ? 1 : rowAnswers.front());
                 if (!rowAnswers.empty()) {
                     rowAnswers.pop_front();
                 }
             }
         } else if (result.Outcome == BlockOutcome::NotConnected) {
-            result.Failure =
-                StatementFailure{blockOpenFailure, std::string(block), "SQLSTATE XX000 (1): nein"};
+            result.Failure = StatementFailure{blockOpenFailure, text, "SQLSTATE XX000 (1): nein"};
         } else {
-            result.Failure = StatementFailure{result.Outcome == BlockOutcome::TimedOut
-                                                  ? FailureKind::TimedOut
-                                                  : FailureKind::ConnectionLost,
-                                              std::string(block), "SQLSTATE XX000 (1): nein"};
+            FailureKind kind = FailureKind::ConnectionLost;
+            if (result.Outcome == BlockOutcome::TimedOut) {
+                kind = FailureKind::TimedOut;
+            } else if (result.Outcome == BlockOutcome::Conflict) {
+                kind = FailureKind::Conflict;
+            } else if (result.Outcome == BlockOutcome::Refused) {
+                kind = FailureKind::Rejected;
+            }
+            result.Failure = StatementFailure{kind, text, "SQLSTATE XX000 (1): nein"};
         }
         return result;
     }
@@ -72,16 +86,26 @@ public:
         return Next(reconnectAnswers, "");
     }
 
+    // The records in flight as the loop noted them when each call was made (ledger: the loop's).
+    const TransferLedger* ledger = nullptr;
+    std::vector<RecordsInFlight> flights;
+
     std::deque<std::optional<FailureKind>> executeAnswers;
     std::deque<std::optional<FailureKind>> reconnectAnswers;
     std::deque<std::int64_t> rowAnswers;
     std::deque<BlockOutcome> blockAnswers;
     FailureKind blockOpenFailure = FailureKind::Unreachable;  // when NotConnected
-    std::vector<std::string> blocks;
+    std::vector<std::vector<std::string>> blocks;
     std::vector<std::string> statements;
     std::vector<std::string> calls;
 
 private:
+    void NoteFlight() {
+        if (ledger != nullptr) {
+            flights.push_back(ledger->InFlight);
+        }
+    }
+
     static std::optional<StatementFailure> Next(std::deque<std::optional<FailureKind>>& answers,
                                                 std::string statementText) {
         if (answers.empty()) {
@@ -179,7 +203,7 @@ TEST_F(RecordLoopTest, EveryRecordIsExecutedAndCountedSilently) {
     ASSERT_EQ(executor.statements.size(), 3U);
     EXPECT_EQ(executor.statements[2], StatementOf(2));
     EXPECT_EQ(console.Text(), "");
-    EXPECT_EQ(ledger.RecordCount, 3);
+    EXPECT_EQ(ledger.StatementsSent, 3);
     EXPECT_EQ(ledger.Imported(), 3U);
     EXPECT_TRUE(ledger.NotImported.empty());
     EXPECT_EQ(ledger.NextRecord, 3U);
@@ -191,7 +215,7 @@ TEST_F(RecordLoopTest, ARejectedStatementIsReportedWithItsRecordAndTheLoopGoesOn
     executor.executeAnswers = {std::nullopt, FailureKind::Rejected};
     Run();
     EXPECT_EQ(console.Text(), ErrorBlock(1, "Satz 2 (Byte 33) nicht uebernommen\n"));
-    EXPECT_EQ(ledger.RecordCount, 3);  // a failed statement counts: it was issued
+    EXPECT_EQ(ledger.StatementsSent, 3);  // a failed statement counts: it was issued
     EXPECT_EQ(ledger.Imported(), 2U);
     EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{1});
     EXPECT_EQ(ledger.Stop, StopReason::None);
@@ -205,7 +229,7 @@ TEST_F(RecordLoopTest, AMalformedRecordIsReportedAndNeverExecuted) {
     EXPECT_EQ(executor.statements.size(), 2U);
     EXPECT_EQ(console.Text(),
               "Fehlerhafter Satz 2 (Byte 33): 19 statt 33 Bytes; nicht uebernommen\n\n");
-    EXPECT_EQ(ledger.RecordCount, 2);
+    EXPECT_EQ(ledger.StatementsSent, 2);
     EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{1});
 }
 
@@ -217,7 +241,7 @@ TEST_F(RecordLoopTest, ARefusedLoginStopsTheRunAndIsNeverTriedAgain) {
     EXPECT_EQ(console.Text(), ErrorBlock(0, "Satz 1 (Byte 0) nicht versucht\n") +
                                   "Lauf abgebrochen: Anmeldung abgewiesen; 1000 Saetze nicht "
                                   "versucht\n");
-    EXPECT_EQ(ledger.RecordCount, 0);
+    EXPECT_EQ(ledger.StatementsSent, 0);
     EXPECT_EQ(ledger.NextRecord, 0U);
     EXPECT_EQ(ledger.Stop, StopReason::LoginRefused);
 }
@@ -230,7 +254,7 @@ TEST_F(RecordLoopTest, ADataSourceThatIsNotSetUpStopsTheRunAtOnce) {
     EXPECT_EQ(console.Text(), ErrorBlock(0, "Satz 1 (Byte 0) nicht versucht\n") +
                                   "Lauf abgebrochen: Datenquelle oder ODBC-Treiber nicht "
                                   "eingerichtet; 5 Saetze nicht versucht\n");
-    EXPECT_EQ(ledger.RecordCount, 0);
+    EXPECT_EQ(ledger.StatementsSent, 0);
     EXPECT_EQ(ledger.Stop, StopReason::NotSetUp);
 }
 
@@ -247,7 +271,7 @@ TEST_F(RecordLoopTest, AnUnreachableServerIsTriedAgainWithGrowingPausesAndTheRec
         console.Text(),
         "Verbindung zur Datenbank konnte nicht geoeffnet werden; neue Versuche bis zu 60 s\n\n"
         "Verbindung zur Datenbank wiederhergestellt\n\n");
-    EXPECT_EQ(ledger.RecordCount, 2);
+    EXPECT_EQ(ledger.StatementsSent, 2);
     EXPECT_EQ(ledger.Imported(), 2U);
     EXPECT_EQ(ledger.Stop, StopReason::None);
 }
@@ -265,7 +289,7 @@ TEST_F(RecordLoopTest, AServerThatStaysAwayStopsTheRunAfterTheReconnectTime) {
               "Exception bei Datenbank Open\nSQLSTATE XX000 (1): nein\n"
               "Satz 2 (Byte 33) nicht versucht\n\n"
               "Lauf abgebrochen: Datenbank 20 s lang nicht erreichbar; 4 Saetze nicht versucht\n");
-    EXPECT_EQ(ledger.RecordCount, 1);
+    EXPECT_EQ(ledger.StatementsSent, 1);
     EXPECT_EQ(ledger.NextRecord, 1U);
     EXPECT_EQ(ledger.Stop, StopReason::ServerUnreachable);
 }
@@ -432,7 +456,7 @@ TEST_F(RecordLoopTest, StatementsThatInsertNoRowAreCountedAsSuch) {
     executor.rowAnswers = {1, 0, 2, 0};
     Run();
     EXPECT_EQ(console.Text(), "");
-    EXPECT_EQ(ledger.RecordCount, 4);
+    EXPECT_EQ(ledger.StatementsSent, 4);
     EXPECT_EQ(ledger.RowsInserted, 3);
     EXPECT_EQ(ledger.InsertedNothing, 2U);
     EXPECT_EQ(ledger.Imported(), 4U);
@@ -494,7 +518,7 @@ TEST_F(RecordLoopTest, WithSkipExistingALostAnswerMeansSendingAgain) {
          {ConnectionLost, ConnectionLost, ConnectionLost},
          {},
          {"execute", "reconnect", "execute", "reconnect", "execute", "reconnect", "execute"},
-         {{0, RecordFate::Refused}},
+         {{0, RecordFate::GivenUp}},
          2,
          StopReason::None,
          4},
@@ -519,7 +543,7 @@ TEST_F(RecordLoopTest, WithSkipExistingALostAnswerMeansSendingAgain) {
         EXPECT_EQ(ledger.NotImported, one.notImported) << one.what;
         EXPECT_EQ(ledger.NextRecord, one.nextRecord) << one.what;
         EXPECT_EQ(ledger.Stop, one.stop) << one.what;
-        EXPECT_EQ(ledger.RecordCount, one.recordCount) << one.what;
+        EXPECT_EQ(ledger.StatementsSent, one.recordCount) << one.what;
         EXPECT_EQ(console.Text().find("vielleicht"), std::string::npos) << one.what;
     }
 }
@@ -555,12 +579,12 @@ protected:
         policy.SkipExisting = skipExisting;
         return policy;
     }
-    std::string BlockOf(std::size_t first, std::size_t count) {
+    std::vector<std::string> BlockOf(std::size_t first, std::size_t count) {
         std::vector<std::string> statements;
         for (std::size_t i = first; i < first + count; ++i) {
             statements.push_back(StatementOf(i));
         }
-        return BuildStatementBlock(statements, SqlDialect::Oracle);
+        return statements;
     }
 };
 
@@ -573,7 +597,7 @@ TEST_F(BatchLoopTest, ACleanBatchCountsAsOneAtATime) {
     EXPECT_EQ(executor.blocks[0], BlockOf(0, 3));
     EXPECT_EQ(executor.blocks[1], BlockOf(3, 2));
     EXPECT_EQ(console.Text(), "");
-    EXPECT_EQ(ledger.RecordCount, 5);
+    EXPECT_EQ(ledger.StatementsSent, 5);
     EXPECT_EQ(ledger.RowsInserted, 5);
     EXPECT_EQ(ledger.InsertedNothing, 1U);
     EXPECT_EQ(ledger.Imported(), 5U);
@@ -600,7 +624,7 @@ TEST_F(BatchLoopTest, ABlockThatDidNotGoThroughIsReplayedOneAtATime) {
         EXPECT_EQ(executor.calls, (std::vector<std::string>{"block 3", "execute", "execute",
                                                             "execute", "block 2"}));
         EXPECT_EQ(console.Text(), ErrorBlock(1, "Satz 2 (Byte 33) nicht uebernommen\n"));
-        EXPECT_EQ(ledger.RecordCount, 5);
+        EXPECT_EQ(ledger.StatementsSent, 5);
         EXPECT_EQ(ledger.Imported(), 4U);
         EXPECT_EQ(Indices(ledger), std::vector<std::size_t>{1});
     }
@@ -613,7 +637,7 @@ TEST_F(BatchLoopTest, ARefusedBlockFormMeansOneAtATimeForTheRestOfTheRun) {
     std::vector<std::string> expected{"block 3"};
     expected.insert(expected.end(), 7, "execute");
     EXPECT_EQ(executor.calls, expected);
-    EXPECT_EQ(ledger.RecordCount, 7);
+    EXPECT_EQ(ledger.StatementsSent, 7);
     EXPECT_EQ(ledger.Imported(), 7U);
 }
 
@@ -635,7 +659,7 @@ TEST_F(BatchLoopTest, AConnectionThatABlockCannotOpenIsHandledAsForOneRecord) {
         executor.blockOpenFailure = failure;
         Run(Batches(3));
         EXPECT_EQ(console.Text(), oneAtATime);
-        EXPECT_EQ(ledger.RecordCount, oneAtATimeLedger.RecordCount);
+        EXPECT_EQ(ledger.StatementsSent, oneAtATimeLedger.StatementsSent);
         EXPECT_EQ(ledger.NextRecord, oneAtATimeLedger.NextRecord);
         EXPECT_EQ(ledger.Stop, oneAtATimeLedger.Stop);
         if (failure == FailureKind::Unreachable) {
@@ -659,7 +683,7 @@ TEST_F(BatchLoopTest, MalformedRecordsSplitRunsAndKeepTheirPlaceInTheOutput) {
     EXPECT_EQ(console.Text(),
               "Fehlerhafter Satz 3 (Byte 66): 19 statt 33 Bytes; nicht uebernommen\n\n"
               "Fehlerhafter Satz 5 (Byte 118): 17 statt 33 Bytes; nicht uebernommen\n\n");
-    EXPECT_EQ(ledger.RecordCount, 6);
+    EXPECT_EQ(ledger.StatementsSent, 6);
     EXPECT_EQ(Indices(ledger), (std::vector<std::size_t>{2, 4}));
 }
 
@@ -678,7 +702,7 @@ TEST_F(BatchLoopTest, AConnectionLostDuringTheCommitLeavesEveryRecordOfTheBlockI
     expected += "Verbindung zur Datenbank unterbrochen; neue Versuche bis zu 60 s\n\n";
     expected += "Verbindung zur Datenbank wiederhergestellt\n\n";
     EXPECT_EQ(console.Text(), expected);
-    EXPECT_EQ(ledger.RecordCount, 4);
+    EXPECT_EQ(ledger.StatementsSent, 4);
     EXPECT_EQ(ledger.Imported(), 1U);
     EXPECT_EQ(ledger.NotImported,
               (std::vector<NotImportedRecord>{
@@ -692,7 +716,7 @@ TEST_F(BatchLoopTest, WithSkipExistingABlockWhoseCommitWasLostIsSentAgainOneAtAT
     EXPECT_EQ(executor.calls,
               (std::vector<std::string>{"block 3", "execute", "execute", "execute", "execute"}));
     EXPECT_EQ(console.Text(), "");
-    EXPECT_EQ(ledger.RecordCount, 7);  // the block's statements were sent, and maybe executed
+    EXPECT_EQ(ledger.StatementsSent, 7);  // the block's statements were sent, and maybe executed
     EXPECT_EQ(ledger.Imported(), 4U);
     EXPECT_TRUE(ledger.NotImported.empty());
 }
@@ -707,7 +731,7 @@ TEST_F(BatchLoopTest, TooManyFailuresInTheReplayStopAtTheSameRecordAsOneAtATime)
     EXPECT_EQ(executor.calls, (std::vector<std::string>{"block 4", "execute", "execute"}));
     EXPECT_EQ(ledger.Stop, StopReason::TooManyFailures);
     EXPECT_EQ(ledger.NextRecord, 2U);
-    EXPECT_EQ(ledger.RecordCount, 2);
+    EXPECT_EQ(ledger.StatementsSent, 2);
 }
 
 }  // namespace

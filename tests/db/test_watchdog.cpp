@@ -2,7 +2,7 @@
 // stepped through deterministically; a wait that never ends would hang until ctest's limit
 // rather than pass. The races between a guard's end and the decision to cancel are forced by
 // holding the watchdog's thread at that decision, and shaken by many guards on real time.
-#include "app/watchdog.h"
+#include "db/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +275,7 @@ TEST_F(WatchdogOnScriptedTime, ACallPastItsLimitIsCancelledThenAndMayStillReturn
 
 TEST_F(WatchdogOnScriptedTime, ACallThatCannotBeCancelledReachesTheLastResortAtItsLimit) {
     for (const WatchedCall call :
-         {WatchedCall::OpeningForStatement, WatchedCall::Reconnecting, WatchedCall::Closing}) {
+         {WatchedCall::Opening, WatchedCall::Rollback, WatchedCall::Closing}) {
         m_seen.calls = 0;
         {
             const Watchdog::Guard guard = m_watchdog.Watch(30s, nullptr, call);
@@ -431,8 +431,7 @@ TEST_F(WatchdogOnScriptedTime, AStopRequestedBeforeTheStatementCancelsItAfterThe
 // watchdog's thread waits out): the thread must look at the stop count from the statement on.
 TEST_F(WatchdogOnScriptedTime, AStopDuringTheStatementAfterAConnectIsSeenInTime) {
     {
-        const Watchdog::Guard connecting =
-            m_watchdog.Watch(30s, nullptr, WatchedCall::OpeningForStatement);
+        const Watchdog::Guard connecting = m_watchdog.Watch(30s, nullptr, WatchedCall::Opening);
         m_clock.AwaitWaitForACall();
     }
     Canceller canceller;

@@ -8,18 +8,20 @@
 #include <optional>
 #include <thread>
 
-#include "app/watchdog_clock.h"
+#include "db/watchdog_clock.h"
 
 namespace zubk {
 
-// The database calls that the watchdog tells apart when one never comes back.
+// The server calls that the watchdog tells apart when one never comes back: the last resort
+// names the call it gave up on.
 enum class WatchedCall {
-    OpeningForStatement,  // connecting for a statement that has not been sent yet
-    Statement,            // a statement on its way: it may have been executed
-    UncommittedBlock,     // a block of statements in a transaction that was not committed:
-                          // when the process ends, the server rolls all of it back
-    Reconnecting,         // closing and opening again after a failure
-    Closing,              // closing the connection at the end of the run
+    Opening,     // connecting, and the new session's own statements
+    Statement,   // a statement or a query on its way
+    Block,       // a block of statements on its way
+    Commit,      // a COMMIT on its way
+    Rollback,    // a ROLLBACK on its way
+    AutoCommit,  // switching automatic commit on or off
+    Closing,     // closing the connection
 };
 
 // Bounds every database call, whatever the driver does with the time limits it was given.

@@ -1,4 +1,4 @@
-#include "app/watchdog.h"
+#include "db/watchdog.h"
 
 #include <algorithm>
 #include <system_error>
