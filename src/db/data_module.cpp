@@ -2,7 +2,7 @@
 
 namespace zubk {
 
-Tdm1::Tdm1() {
+Tdm1::Tdm1(ServerConnector& connector) : KESTRAVON(connector) {
     KESTRAVON.AliasName = "KESTRAVON";
     KESTRAVON.Params = {
         "DATABASE NAME=",

@@ -10,7 +10,8 @@ namespace zubk {
 // nothing; the first execution opens the connection, and destroying it closes the connection.
 class Tdm1 final {
 public:
-    Tdm1();
+    // connector: how the connection component reaches servers (ODBC, unless a test scripts them).
+    explicit Tdm1(ServerConnector& connector = OdbcConnector());
     Tdm1(const Tdm1&) = delete;
     Tdm1& operator=(const Tdm1&) = delete;
 

@@ -118,7 +118,7 @@ void TDatabase::Close() {
     if (!m_connection) {
         return;
     }
-    Watched(WatchedCall::Closing, Limits.Open, false, [&] { m_connection.reset(); });
+    Watched(WatchedCall::Closing, StatementLimit(), false, [&] { m_connection.reset(); });
 }
 
 }  // namespace zubk

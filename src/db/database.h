@@ -29,9 +29,10 @@ struct WatchLimits {
 // its kind and its limit; without a Watch no call is made at all. The connection itself is
 // not reachable from outside.
 //
-// Limits: opening and closing Limits.Open; every other call the statement time limit
-// (Timeouts.Statement) plus Limits.Margin, after which it is cancelled (statements, queries and
-// blocks) or given up (the others, which have no cancel).
+// Limits: opening Limits.Open (the driver's login time limit and a margin); every other call
+// the statement time limit (Timeouts.Statement) plus Limits.Margin, after which it is cancelled
+// (statements, queries and blocks) or given up (the others, which have no cancel); a cancelled
+// call that does not come back either is given up after the watchdog's grace time.
 class TDatabase {
 public:
     explicit TDatabase(ServerConnector& connector = OdbcConnector()) : m_connector(&connector) {}

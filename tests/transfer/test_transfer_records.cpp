@@ -28,6 +28,9 @@ public:
         calls.push_back("execute");
         ExecutionResult result;
         result.Failure = Next(executeAnswers, std::string(statement) + "\n");
+        if (stopAtExecute != nullptr && ++m_executes == stopAfterExecutes) {
+            *stopAtExecute = true;  // a stop signal that came while the statement was on its way
+        }
         result.Sent = !result.Failure || (result.Failure->Kind != FailureKind::Unreachable &&
                                           result.Failure->Kind != FailureKind::Busy &&
                                           result.Failure->Kind != FailureKind::LoginRefused &&
@@ -88,6 +91,9 @@ public:
 
     // The records in flight as the loop noted them when each call was made (ledger: the loop's).
     const TransferLedger* ledger = nullptr;
+    // Sets *stopAtExecute during the execute of that number.
+    std::atomic<bool>* stopAtExecute = nullptr;
+    int stopAfterExecutes = 0;
     std::vector<RecordsInFlight> flights;
 
     std::deque<std::optional<FailureKind>> executeAnswers;
@@ -100,6 +106,8 @@ public:
     std::vector<std::string> calls;
 
 private:
+    int m_executes = 0;
+
     void NoteFlight() {
         if (ledger != nullptr) {
             flights.push_back(ledger->InFlight);
@@ -732,6 +740,164 @@ TEST_F(BatchLoopTest, TooManyFailuresInTheReplayStopAtTheSameRecordAsOneAtATime)
     EXPECT_EQ(ledger.Stop, StopReason::TooManyFailures);
     EXPECT_EQ(ledger.NextRecord, 2U);
     EXPECT_EQ(ledger.StatementsSent, 2);
+}
+
+}  // namespace
+}  // namespace zubk
+
+namespace zubk {
+namespace {
+
+TEST_F(RecordLoopTest, TheRecordsInFlightAreNotedBeforeEveryCallAndClearedOnceTheirFateIsKnown) {
+    AddRecords(3);
+    executor.ledger = &ledger;
+    executor.executeAnswers = {std::nullopt, FailureKind::Rejected};
+    Run();
+    ASSERT_EQ(executor.flights.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(executor.flights[i].First, i);
+        EXPECT_EQ(executor.flights[i].Count, 1U);
+        EXPECT_EQ(executor.flights[i].State, InFlightState::NotSent);
+    }
+    EXPECT_EQ(ledger.InFlight.Count, 0U);
+}
+
+TEST_F(BatchLoopTest, ABlocksRecordsAreInFlightTogether) {
+    AddRecords(5);
+    executor.ledger = &ledger;
+    Run(Batches(3));
+    ASSERT_EQ(executor.flights.size(), 2U);
+    EXPECT_EQ(executor.flights[0].First, 0U);
+    EXPECT_EQ(executor.flights[0].Count, 3U);
+    EXPECT_EQ(executor.flights[1].First, 3U);
+    EXPECT_EQ(executor.flights[1].Count, 2U);
+    EXPECT_EQ(ledger.InFlight.Count, 0U);
+}
+
+// A conflict with another session is no fault of the record's: it goes again after a pause, and
+// when it keeps losing, it is given up for this run without counting towards MAX_FAILURES.
+TEST_F(RecordLoopTest, AConflictIsSentAgainAndNeverCountsAsTheRecordsFault) {
+    AddRecords(3);
+    executor.executeAnswers = {FailureKind::Conflict, FailureKind::Conflict};
+    Run();
+    EXPECT_EQ(executor.calls, std::vector<std::string>(5, "execute"));
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(clock.pauses, (std::vector<std::chrono::milliseconds>{50ms, 100ms}));
+    EXPECT_EQ(ledger.Imported(), 3U);
+    EXPECT_EQ(ledger.ConflictRetries, 2U);
+
+    StartOver();
+    AddRecords(3);
+    executor.executeAnswers = std::deque<std::optional<FailureKind>>(6, FailureKind::Conflict);
+    TransferPolicy policy;
+    policy.MaxFailures = 1;
+    Run(policy);
+    EXPECT_EQ(executor.calls, std::vector<std::string>(8, "execute"));
+    EXPECT_EQ(console.Text(),
+              ErrorBlock(0,
+                         "Satz 1 (Byte 0) nicht uebernommen, fuer diesen Lauf aufgegeben (6-mal "
+                         "wegen eines Sperrkonflikts mit einer anderen Sitzung zurueckgerollt); "
+                         "ein spaeterer Lauf kann ihn wieder senden\n"));
+    EXPECT_EQ(ledger.NotImported, (std::vector<NotImportedRecord>{{0, RecordFate::GivenUp}}));
+    EXPECT_EQ(ledger.Stop, StopReason::None);
+    EXPECT_EQ(ledger.Imported(), 2U);
+}
+
+TEST_F(BatchLoopTest, AConflictingBlockIsSentAgainAsABlockAndBlocksStayOn) {
+    AddRecords(6);
+    executor.blockAnswers = {BlockOutcome::Conflict, BlockOutcome::Conflict};
+    Run(Batches(3));
+    EXPECT_EQ(executor.calls,
+              (std::vector<std::string>{"block 3", "block 3", "block 3", "block 3"}));
+    EXPECT_EQ(ledger.ConflictRetries, 2U);
+    EXPECT_EQ(ledger.Imported(), 6U);
+    EXPECT_FALSE(ledger.BlocksOff);
+
+    // One that keeps losing goes one at a time, and the next block goes as a block again.
+    StartOver();
+    AddRecords(6);
+    executor.blockAnswers = std::deque<BlockOutcome>(6, BlockOutcome::Conflict);
+    Run(Batches(3));
+    std::vector<std::string> expected(6, "block 3");
+    expected.insert(expected.end(), 3, "execute");
+    expected.emplace_back("block 3");
+    EXPECT_EQ(executor.calls, expected);
+    EXPECT_EQ(ledger.Imported(), 6U);
+    EXPECT_FALSE(ledger.BlocksOff);
+    EXPECT_EQ(console.Text(), "");
+}
+
+// A block the server refuses as a whole: when its records then go through one at a time, the
+// server refuses blocks, and the run says so once and goes one at a time; when they fail alone
+// as well, the block was refused for what its statements do, and blocks go on.
+TEST_F(BatchLoopTest, BlocksAreGivenUpOnlyWhenTheirRecordsGoThroughOneAtATime) {
+    AddRecords(7);
+    executor.blockAnswers = {BlockOutcome::Refused};
+    Run(Batches(3));
+    std::vector<std::string> expected{"block 3"};
+    expected.insert(expected.end(), 7, "execute");
+    EXPECT_EQ(executor.calls, expected);
+    EXPECT_EQ(ledger.BlocksOff, "SQLSTATE XX000 (1): nein");
+    EXPECT_EQ(console.Text(),
+              "BATCH_SIZE 3: die Datenbank nimmt keine Bloecke von Anweisungen an; der Rest des "
+              "Laufs sendet eine Anweisung nach der anderen.\nMeldung der Datenbank: SQLSTATE "
+              "XX000 (1): nein\n\n");
+
+    StartOver();
+    AddRecords(6);
+    executor.blockAnswers = {BlockOutcome::Refused};
+    executor.executeAnswers = {FailureKind::Rejected, FailureKind::Rejected, FailureKind::Rejected};
+    Run(Batches(3));
+    EXPECT_EQ(executor.calls,
+              (std::vector<std::string>{"block 3", "execute", "execute", "execute", "block 3"}));
+    EXPECT_FALSE(ledger.BlocksOff);
+}
+
+// After a request to stop nothing is sent again: the record whose answer was lost stays with
+// those not attempted, which a later run sends again safely with SKIP_EXISTING.
+TEST_F(RecordLoopTest, AfterAStopRequestNoRecordIsSentAgain) {
+    for (const FailureKind lost :
+         {FailureKind::TimedOut, FailureKind::ConnectionLost, FailureKind::Conflict}) {
+        SCOPED_TRACE(static_cast<int>(lost));
+        StartOver();
+        AddRecords(3);
+        executor.executeAnswers = {std::nullopt, lost};
+        executor.stopAtExecute = &stop;
+        executor.stopAfterExecutes = 2;
+        stop = false;
+        Run(TransferPolicy{20s, 20, true});
+        EXPECT_EQ(executor.calls, (std::vector<std::string>{"execute", "execute"}));
+        EXPECT_EQ(ledger.Stop, StopReason::Interrupted);
+        EXPECT_EQ(ledger.NextRecord, 1U);
+        EXPECT_TRUE(ledger.NotImported.empty());
+        EXPECT_NE(console.Text().find("Satz 2 (Byte 33) nicht versucht\n"), std::string::npos);
+    }
+    stop = false;
+}
+
+TEST_F(RecordLoopTest, ARowCountTheDriverDoesNotKnowIsNotReadAsNoRow) {
+    AddRecords(3);
+    executor.rowAnswers = {1, -1, 0};
+    Run();
+    EXPECT_EQ(ledger.Imported(), 3U);
+    EXPECT_EQ(ledger.RowsInserted, 1);
+    EXPECT_EQ(ledger.InsertedNothing, 1U);
+    EXPECT_EQ(ledger.RowsUnknown, 1U);
+}
+
+// Another run for the same terminal holds its lock: waited for within the reconnect time, as a
+// server that is away, and the run stops with a reason of its own.
+TEST_F(RecordLoopTest, ATerminalThatStaysBusyStopsTheRunWithItsOwnReason) {
+    AddRecords(2);
+    executor.executeAnswers = {FailureKind::Busy};
+    executor.reconnectAnswers = std::deque<std::optional<FailureKind>>(100, FailureKind::Busy);
+    Run(TransferPolicy{20s, 20, true});
+    EXPECT_EQ(ledger.Stop, StopReason::TerminalBusy);
+    EXPECT_EQ(ledger.StatementsSent, 0);
+    EXPECT_NE(console.Text().find("Lauf abgebrochen: ein anderer Lauf fuer dasselbe Terminal "
+                                  "importiert, 20 s lang gewartet; 2 Saetze nicht versucht\n"),
+              std::string::npos)
+        << console.Text();
 }
 
 }  // namespace
