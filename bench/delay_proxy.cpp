@@ -19,6 +19,10 @@
 //   --lifetime SECONDS     stop after this long (default 3600)
 //   --counts FILE          write the counts there (default: standard error)
 //   --port-file FILE       write the listening port there once it listens
+//   --trace FILE           write a line per chunk that arrives: milliseconds since the proxy
+//                          started, the connection, ">" to the server or "<" to the client, its
+//                          size, its first bytes in hex (for MySQL: the packet's length,
+//                          sequence number and command), and "turn" where a turn begins
 // LISTEN_PORT 0 takes a free port (see --port-file).
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -171,6 +175,7 @@ struct Options {
     std::chrono::seconds Lifetime{3600};
     std::string CountsFile;
     std::string PortFile;
+    std::string TraceFile;
 };
 
 class Proxy {
@@ -203,6 +208,12 @@ public:
         socklen_t length = sizeof address;
         ::getsockname(m_listener.Fd(), reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
+        if (!m_options.TraceFile.empty()) {
+            m_trace = std::fopen(m_options.TraceFile.c_str(), "w");
+            if (m_trace == nullptr) {
+                Fail("cannot write " + m_options.TraceFile);
+            }
+        }
         if (!m_options.PortFile.empty()) {
             WriteFileAtomically(m_options.PortFile, std::to_string(m_port) + "\n");
         }
@@ -292,15 +303,16 @@ public:
         std::snprintf(
             line, sizeof line,
             "all\t%llu\t%llu\t%llu\t-\n"
-            "# connections %d, chunks %llu, released more than %lld us late %llu, "
+            "# connections %d, releases %llu, late %llu (more than %lld us), "
             "lateness mean %.1f us, max %.1f us, round trip added %.3f ms (%s)\n",
             static_cast<unsigned long long>(m_totals.Turns),
             static_cast<unsigned long long>(m_totals.ToServerBytes),
             static_cast<unsigned long long>(m_totals.ToClientBytes), m_totals.Connections,
             static_cast<unsigned long long>(m_totals.Chunks),
+            static_cast<unsigned long long>(m_totals.LateChunks),
             static_cast<long long>(
                 std::chrono::duration_cast<std::chrono::microseconds>(kLateAfter).count()),
-            static_cast<unsigned long long>(m_totals.LateChunks), lateMean, lateMax,
+            lateMean, lateMax,
             std::chrono::duration<double, std::milli>(m_options.RoundTrip).count(),
             m_options.Split.c_str());
         text += line;
@@ -371,18 +383,29 @@ private:
             return false;
         }
         bytes.resize(static_cast<std::size_t>(got));
-        if (fromClient) {
-            if (!connection.ClientSpokeLast) {
-                ++connection.Turns;
-            }
-            connection.ClientSpokeLast = true;
-        } else {
-            connection.ClientSpokeLast = false;
+        const bool turn = fromClient && !connection.ClientSpokeLast;
+        if (turn) {
+            ++connection.Turns;
+        }
+        connection.ClientSpokeLast = fromClient;
+        if (m_trace != nullptr) {
+            Trace(connection, fromClient, arrived, bytes, turn);
         }
         direction.Bytes += bytes.size();
         direction.Queued += bytes.size();
         direction.Queue.push_back({arrived + direction.Delay, std::move(bytes), 0});
         return true;
+    }
+
+    void Trace(const Connection& connection, bool fromClient, Clock::time_point arrived,
+               const std::string& bytes, bool turn) {
+        std::fprintf(m_trace, "%.3f\t%d\t%c\t%zu\t",
+                     std::chrono::duration<double, std::milli>(arrived - m_started).count(),
+                     connection.Id, fromClient ? '>' : '<', bytes.size());
+        for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 5); ++i) {
+            std::fprintf(m_trace, "%02x", static_cast<unsigned char>(bytes[i]));
+        }
+        std::fputs(turn ? "\tturn\n" : "\n", m_trace);
     }
 
     void AddPoll(Connection& connection, bool client, std::vector<pollfd>& fds,
@@ -489,6 +512,8 @@ private:
     std::uint16_t m_port = 0;
     std::list<Connection> m_connections;
     Totals m_totals;
+    Clock::time_point m_started = Clock::now();
+    std::FILE* m_trace = nullptr;  // flushed and closed when the process ends
     std::string m_perConnection;
 };
 
@@ -496,6 +521,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: zubk_delay_proxy [--round-trip MS] [--split half|to-server|to-client]\n"
                  "                        [--lifetime SECONDS] [--counts FILE] [--port-file FILE]\n"
+                 "                        [--trace FILE]\n"
                  "                        LISTEN_PORT TARGET_PORT\n");
     return kExitUsage;
 }
@@ -548,6 +574,8 @@ std::optional<Options> ParseOptions(int argc, char* argv[]) {
             options.CountsFile = argv[++i];
         } else if (argument == "--port-file" && hasValue) {
             options.PortFile = argv[++i];
+        } else if (argument == "--trace" && hasValue) {
+            options.TraceFile = argv[++i];
         } else if (!argument.starts_with("--")) {
             ports.push_back(argument);
         } else {
