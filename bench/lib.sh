@@ -15,6 +15,7 @@ WORK=
 PROXY_PID=
 SERVER_STATE=
 SERVER_PORT=
+CHILD_PID=
 
 die() {
     printf '%s: %s\n' "$PROG" "$*" >&2
@@ -33,8 +34,10 @@ bench_build() {
     cmake --build "$BUILD" -j2 --target "$@" >/dev/null
 }
 
-# Stops what the script started: the proxy, the server, the work folder.
+# Stops what the script started: a client still running, the proxy, the server, the work
+# folder.
 bench_cleanup() {
+    [[ -z $CHILD_PID ]] || kill -TERM "$CHILD_PID" 2>/dev/null || true
     proxy_stop
     [[ -z $SERVER_STATE ]] || "$REPO/scripts/testdb" stop "$SERVER_STATE" >/dev/null 2>&1 || true
     [[ -z $WORK ]] || rm -rf -- "$WORK"
@@ -49,6 +52,19 @@ bench_work() {
     trap 'exit 143' TERM HUP
 }
 
+# Runs a command so that Ctrl+C ends the script at once. The mariadb client catches SIGINT
+# (to cancel its query) and goes on; bash, waiting for it in the foreground, would then take
+# the Ctrl+C as handled and carry on. The wait builtin, though, ends at once on a signal that
+# the script traps. Standard input stays the caller's.
+interruptible() {
+    local status=0
+    "$@" <&0 &
+    CHILD_PID=$!
+    wait "$CHILD_PID" || status=$?
+    CHILD_PID=
+    return "$status"
+}
+
 # The root login on the server's socket, which needs no password. The statement is the last
 # argument (when it does not start with "-"); without one, the statements come from standard
 # input. Options before it go to the client as they are.
@@ -59,8 +75,8 @@ sql() {
         shift
     done
     (($# == 0)) || options+=(-e "$1")
-    mariadb --no-defaults -S "$ZUBK_TESTDB_SOCKET" -u root --batch --skip-column-names \
-        "${options[@]}" qxsystem
+    interruptible mariadb --no-defaults -S "$ZUBK_TESTDB_SOCKET" -u root --batch \
+        --skip-column-names "${options[@]}" qxsystem
 }
 
 # Starts the private server (scripts/testdb) in the work folder, with the codes that
