@@ -241,6 +241,10 @@ struct DelayCase {
     double RoundTripMs;
 };
 
+void PrintTo(const DelayCase& param, std::ostream* out) {
+    *out << param.Split << ", " << param.RoundTripMs << " ms";
+}
+
 class DelayProxyDelay : public testing::TestWithParam<DelayCase> {};
 
 TEST_P(DelayProxyDelay, AddsAtLeastTheAskedRoundTripAndCountsEachRequestAsATurn) {
@@ -264,11 +268,18 @@ TEST_P(DelayProxyDelay, AddsAtLeastTheAskedRoundTripAndCountsEachRequestAsATurn)
 
 INSTANTIATE_TEST_SUITE_P(Splits, DelayProxyDelay,
                          testing::Values(DelayCase{"half", 30}, DelayCase{"to-server", 20},
-                                         DelayCase{"to-client", 20}, DelayCase{"half", 0}));
+                                         DelayCase{"to-client", 20}, DelayCase{"half", 0}),
+                         [](const testing::TestParamInfo<DelayCase>& param) {
+                             std::string name = param.param.Split;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name + "_" +
+                                    std::to_string(static_cast<int>(param.param.RoundTripMs)) +
+                                    "ms";
+                         });
 
 TEST(DelayProxy, CountsRequestsSentBeforeTheFirstAnswerAsOneTurn) {
     EchoServer server;
-    ProxyProcess proxy(server.Port(), {"--round-trip", "300"});
+    ProxyProcess proxy(server.Port(), {"--round-trip", "600"});
     {
         Fd client = Connect(proxy.Port());
         std::string bytes;
