@@ -10,13 +10,15 @@ namespace {
 // than it has room for.
 constexpr std::string_view kAnswerSize = "4000";
 
-// MariaDB in its Oracle mode (sql_mode ORACLE), which is how the ORACLE form runs there: an
-// anonymous block in MariaDB's PL/SQL syntax, which may return a result set with a plain
-// SELECT (MariaDB Knowledge Base, "SQL_MODE=ORACLE" and "Anonymous Blocks"). START TRANSACTION
-// and COMMIT are allowed inside it, as in a stored procedure.
+// MariaDB in its Oracle mode (sql_mode ORACLE), which is how the ORACLE form runs there: a
+// compound statement whose body is a block in MariaDB's PL/SQL syntax, which may return a
+// result set with a plain SELECT (MariaDB Knowledge Base, "SQL_MODE=ORACLE", "BEGIN END").
+// START TRANSACTION and COMMIT are allowed inside it, as in a stored procedure. It starts with
+// BEGIN NOT ATOMIC rather than DECLARE: MariaDB Connector/ODBC sends such a statement with its
+// prepare and its execution in one round trip, but a DECLARE block with a round trip for each.
 void AppendMariaDbOracleMode(std::span<const std::string> statements, bool commitsItself,
                              std::string& block) {
-    block += "DECLARE r VARCHAR(";
+    block += "BEGIN NOT ATOMIC DECLARE r VARCHAR(";
     block += kAnswerSize;
     block += ") := ''; BEGIN ";
     if (commitsItself) {
@@ -29,7 +31,7 @@ void AppendMariaDbOracleMode(std::span<const std::string> statements, bool commi
     if (commitsItself) {
         block += "COMMIT; ";
     }
-    block += "SELECT r; END;";
+    block += "SELECT r; END; END";
 }
 
 // MariaDB: BEGIN NOT ATOMIC ... END, a compound statement outside a stored program (MariaDB

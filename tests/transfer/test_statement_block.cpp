@@ -29,10 +29,11 @@ TEST(BuildStatementBlock, MariaDbInOracleModeCollectsTheRowCountsAndMayCommitIts
     const std::string body = kStatements[0] + "; r := r || SQL%ROWCOUNT || ','; " + kStatements[1] +
                              "; r := r || SQL%ROWCOUNT || ','; ";
     EXPECT_EQ(Block(ServerEngine::MariaDb, SqlDialect::Oracle, false),
-              "DECLARE r VARCHAR(4000) := ''; BEGIN " + body + "SELECT r; END;");
+              "BEGIN NOT ATOMIC DECLARE r VARCHAR(4000) := ''; BEGIN " + body +
+                  "SELECT r; END; END");
     EXPECT_EQ(Block(ServerEngine::MariaDb, SqlDialect::Oracle, true),
-              "DECLARE r VARCHAR(4000) := ''; BEGIN START TRANSACTION; " + body +
-                  "COMMIT; SELECT r; END;");
+              "BEGIN NOT ATOMIC DECLARE r VARCHAR(4000) := ''; BEGIN START TRANSACTION; " + body +
+                  "COMMIT; SELECT r; END; END");
 }
 
 TEST(BuildStatementBlock, MariaDbFormIsBeginNotAtomicThatCollectsTheRowCounts) {
