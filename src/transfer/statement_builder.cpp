@@ -251,84 +251,72 @@ const StatementForm& FormOf(SqlDialect dialect) {
     return kForms[0];
 }
 
-// "column = value" that also holds when both are NULL. Oracle stores an empty text as NULL
-// (a badge of blanks, an empty terminal name), so it needs the long form; MySQL and MariaDB
-// have an operator for it; SQL Server keeps an empty text as it is.
+// The check compares what the table stores with what this record's insert would store: every
+// value as the server converts it for inserting, every text byte for byte whatever the column's
+// collation (under a case- or accent-insensitive one, "abc" and "ABC" are two bookings), and
+// every column null-safe (Oracle stores an empty text as NULL; a date that converts to NULL is
+// stored as NULL). The plain comparison comes first in each, so that the server can look the
+// booking up in its index (docs/schema); the rest narrows what it finds.
+
+// "column = value" that also holds when both are NULL: MySQL and MariaDB have an operator for it
+// (<=>); Oracle and SQL Server get the long form.
 template <typename WriteValue>
 void WriteSameValue(StatementWriter& sql, SqlDialect dialect, std::string_view column,
                     WriteValue writeValue) {
-    switch (dialect) {
-        case SqlDialect::Oracle:
-            sql << "(" << column << " = ";
-            writeValue();
-            sql << " OR (" << column << " IS NULL AND ";
-            writeValue();
-            sql << " IS NULL))";
-            break;
-        case SqlDialect::MsSql:
-            sql << column << " = ";
-            writeValue();
-            break;
-        case SqlDialect::MySql:
-            sql << column << " <=> ";
-            writeValue();
-            break;
-    }
-}
-
-// ZpkLes as digits is compared as the number it is inserted as. Other text the server converts
-// when it inserts it (" 1" gives 1) or refuses (the record fails): here both sides are compared
-// as text without blanks, which never fails, so that such a record fails or succeeds exactly
-// as it would without the check, and a converted one is still found again.
-void WriteSameLes(StatementWriter& sql, SqlDialect dialect, const BookingRecord& fields) {
-    if (IsAsciiDigits(fields.LesText) && !fields.LesText.empty()) {
-        sql << (dialect == SqlDialect::MySql ? "ZpkLes <=> " : "ZpkLes = ") << fields.LesText;
+    if (dialect == SqlDialect::MySql) {
+        sql << column << " <=> ";
+        writeValue();
         return;
     }
-    std::string_view columnAsText;
-    std::string_view trimOpen;
-    std::string_view trimClose;
-    switch (dialect) {
-        case SqlDialect::Oracle:
-            columnAsText = "CAST(ZpkLes AS VARCHAR2(40))";
-            trimOpen = "TRIM(";
-            trimClose = ")";
-            break;
-        case SqlDialect::MsSql:
-            columnAsText = "CONVERT(varchar(40), ZpkLes)";
-            trimOpen = "LTRIM(RTRIM(";
-            trimClose = "))";
-            break;
-        case SqlDialect::MySql:
-            columnAsText = "CAST(ZpkLes AS CHAR)";
-            trimOpen = "TRIM(";
-            trimClose = ")";
-            break;
-    }
-    const auto trimmed = [&] {
-        sql << trimOpen;
-        sql.Quoted(fields.LesText) << trimClose;
-    };
-    if (dialect == SqlDialect::Oracle) {
-        sql << "(" << columnAsText << " = ";
-        trimmed();
-        sql << " OR (ZpkLes IS NULL AND ";
-        trimmed();
-        sql << " IS NULL))";
-    } else {
-        sql << columnAsText << (dialect == SqlDialect::MySql ? " <=> " : " = ");
-        trimmed();
-    }
+    sql << "(" << column << " = ";
+    writeValue();
+    sql << " OR (" << column << " IS NULL AND ";
+    writeValue();
+    sql << " IS NULL))";
 }
 
-// The booking is inserted only when no row holds it already: the same terminal, reader, date,
-// time, badge and running number, each converted as it is for inserting. Part of the one
-// statement, so that the check and the insert are one step for the server.
-//
-// Oracle's to_date('hhmmss','hh24miss') puts the time on the first of the month the statement
-// runs in, so a booking imported in May and again in June differs in ZpkUhr; Oracle compares
-// the time of day only (the date is ZpkDtm).
-//
+// The same text, byte for byte and null-safe, whatever the column's collation:
+//   Oracle: NLSSORT with NLS_SORT=BINARY gives a text's bytes, which compare as bytes
+//     whatever the session's NLS_COMP or the column's collation (SQL Language Reference,
+//     "NLSSORT"); a SQL function, so it needs no privilege and runs on every version;
+//   SQL Server: as varbinary, the bytes in the column's code page against the literal's in
+//     the database's ("CAST and CONVERT"); where the two differ, texts beyond ASCII never
+//     match: a booking inserted twice rather than one taken for another;
+//   MySQL and MariaDB: both sides converted to utf8mb4 and compared as binary strings, so that
+//     neither the column's collation nor a difference in character sets decides ("Cast
+//     Functions and Operators", "CONVERT").
+template <typename WriteValue>
+void WriteSameText(StatementWriter& sql, SqlDialect dialect, std::string_view column,
+                   WriteValue writeValue) {
+    switch (dialect) {
+        case SqlDialect::Oracle:
+            sql << "((" << column << " = ";
+            writeValue();
+            sql << " AND NLSSORT(" << column << ", 'NLS_SORT=BINARY') = NLSSORT(";
+            writeValue();
+            sql << ", 'NLS_SORT=BINARY')) OR (" << column << " IS NULL AND ";
+            writeValue();
+            sql << " IS NULL))";
+            return;
+        case SqlDialect::MsSql:
+            sql << "((" << column << " = ";
+            writeValue();
+            sql << " AND CONVERT(varbinary(max), " << column << ") = CONVERT(varbinary(max), ";
+            writeValue();
+            sql << ")) OR (" << column << " IS NULL AND ";
+            writeValue();
+            sql << " IS NULL))";
+            return;
+        case SqlDialect::MySql:
+            break;
+    }
+    sql << column << " <=> ";
+    writeValue();
+    sql << " AND CAST(CONVERT(" << column << " USING utf8mb4) AS BINARY) <=> CAST(CONVERT(";
+    writeValue();
+    sql << " USING utf8mb4) AS BINARY)";
+}
+
 // The date and time are converted only for a row of the code (its zzsnum is never NULL).
 // Unbound to that row, a conversion is a constant that the server may work out before it looks
 // for the code (MariaDB does): a date that cannot be converted would then fail the statement
@@ -340,30 +328,60 @@ void WriteForTheCodesRow(StatementWriter& sql, WriteValue writeValue) {
     sql << " END";
 }
 
+// ZpkLes as digits is compared as the number it is inserted as. Other text the server converts
+// when it inserts it ("+1", " 1" and "1." give 1, ".5" rounds to 1) or refuses (the record
+// fails): here it is converted the same way, to the column's type (an integer, docs/schema),
+// so that a converted reader is found again. DECIMAL(10,0) rounds as the assignment to an
+// integer column does on MariaDB and Oracle (where it is NUMBER(10)); on SQL Server the
+// conversion to int is the assignment's own.
+void WriteSameLes(StatementWriter& sql, SqlDialect dialect, const BookingRecord& fields) {
+    if (IsAsciiDigits(fields.LesText) && !fields.LesText.empty()) {
+        sql << (dialect == SqlDialect::MySql ? "ZpkLes <=> " : "ZpkLes = ") << fields.LesText;
+        return;
+    }
+    WriteSameValue(sql, dialect, "ZpkLes", [&] {
+        WriteForTheCodesRow(sql, [&] {
+            sql << "CAST(";
+            sql.Quoted(fields.LesText);
+            sql << (dialect == SqlDialect::MsSql ? " AS int)" : " AS DECIMAL(10,0))");
+        });
+    });
+}
+
+// The booking is inserted only when no row holds it already: the same terminal, reader, date,
+// time, badge and running number, each as the insert stores it. Part of the one statement, so
+// that the check and the insert are one step for the server; two runs for one terminal never
+// make that step at the same time (terminal_lock.h).
+//
+// Oracle's to_date('hhmmss','hh24miss') puts the time on the first of the month the statement
+// runs in, so a booking imported in May and again in June differs in ZpkUhr; Oracle compares
+// the time of day only (the date is ZpkDtm).
 void WriteNotExisting(StatementWriter& sql, const StatementForm& form, const BookingRecord& fields,
                       std::string_view terminalName) {
     const SqlDialect dialect = form.Dialect;
-    const std::string_view same = dialect == SqlDialect::MySql ? " <=> " : " = ";
     sql << " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ";
-    WriteSameValue(sql, dialect, "ZpkTrm", [&] { sql.QuotedUtf8(terminalName); });
+    WriteSameText(sql, dialect, "ZpkTrm", [&] { sql.QuotedUtf8(terminalName); });
     sql << " AND ";
     WriteSameLes(sql, dialect, fields);
-    const auto date = [&] { form.WriteDate(sql, fields); };
-    const auto time = [&] { form.WriteTime(sql, fields); };
-    sql << " AND ZpkDtm" << same;
-    WriteForTheCodesRow(sql, date);
+    sql << " AND ";
+    WriteSameValue(sql, dialect, "ZpkDtm",
+                   [&] { WriteForTheCodesRow(sql, [&] { form.WriteDate(sql, fields); }); });
+    sql << " AND ";
     if (dialect == SqlDialect::Oracle) {
-        sql << " AND to_char(ZpkUhr,'hh24miss') = to_char(";
-        WriteForTheCodesRow(sql, time);
-        sql << ",'hh24miss')";
+        const auto time = [&] { WriteForTheCodesRow(sql, [&] { form.WriteTime(sql, fields); }); };
+        sql << "(to_char(ZpkUhr,'hh24miss') = to_char(";
+        time();
+        sql << ",'hh24miss') OR (ZpkUhr IS NULL AND ";
+        time();
+        sql << " IS NULL))";
     } else {
-        sql << " AND ZpkUhr" << same;
-        WriteForTheCodesRow(sql, time);
+        WriteSameValue(sql, dialect, "ZpkUhr",
+                       [&] { WriteForTheCodesRow(sql, [&] { form.WriteTime(sql, fields); }); });
     }
     sql << " AND ";
-    WriteSameValue(sql, dialect, "ZpkAsw", [&] { sql.Quoted(TrimRight(fields.AswText)); });
+    WriteSameText(sql, dialect, "ZpkAsw", [&] { sql.Quoted(TrimRight(fields.AswText)); });
     sql << " AND ";
-    WriteSameValue(sql, dialect, "ZpkLfd", [&] { sql.Quoted(fields.LfdText); });
+    WriteSameText(sql, dialect, "ZpkLfd", [&] { sql.Quoted(fields.LfdText); });
     sql << ")";
 }
 

@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <cctype>
-#include <map>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -113,10 +113,13 @@ protected:
             policy.BatchSize = one.batchSize;
             policy.SkipExisting = one.skipExisting;
             DataModuleExecutor executor(m_dm1, SqlDialect::Oracle, one.skipExisting);
-            const TDatabase::Watch watch(m_dm1.KESTRAVON, watchdog);
-            TransferRecords(m_records, "ZutCtrl", SqlDialect::Oracle, policy,
-                            TransferServices{executor, m_console, m_runClock, m_stop, nullptr},
-                            m_ledger);
+            {
+                // Its end closes the connection, as the end of a run does.
+                const TDatabase::Watch watch(m_dm1.KESTRAVON, watchdog);
+                TransferRecords(m_records, "ZutCtrl", SqlDialect::Oracle, policy,
+                                TransferServices{executor, m_console, m_runClock, m_stop, nullptr},
+                                m_ledger);
+            }
             m_server.NoteTheEnd();
         });
         if (!m_server.AwaitHang()) {
@@ -154,7 +157,8 @@ TEST_P(WatchedRun, ACallWithoutAnswerEndsWithinItsBoundWithEveryBookingAccounted
     }
     m_server.HangAt(one.hangAt, one.occurrence);
     const std::optional<Seen> seen = RunUntilTheLastResort(one);
-    ASSERT_TRUE(seen) << "the watchdog never gave up; calls: " << ::testing::PrintToString(m_server.Log());
+    ASSERT_TRUE(seen) << "the watchdog never gave up; calls: "
+                      << ::testing::PrintToString(m_server.Log());
     EXPECT_EQ(seen->call, one.call);
     EXPECT_LE(seen->after, one.bound);
     EXPECT_GE(seen->after, kStatementTimeout);
@@ -172,28 +176,116 @@ const std::chrono::seconds kNoCancel = kStatementTimeout + kMargin;
 INSTANTIATE_TEST_SUITE_P(
     Hangs, WatchedRun,
     ::testing::Values(
-        HangCase{"a statement: it may be in the table", 1, false, {}, ServerCall::Execute, 3,
-                 WatchedCall::Statement, 2, 1, 2, kCancellable},
-        HangCase{"a statement with SKIP_EXISTING: it is sent again by the next run", 1, true, {},
-                 ServerCall::Execute, 3, WatchedCall::Statement, 2, 0, 3, kCancellable},
-        HangCase{"a block before its COMMIT: the server rolls it back", 5, false, {},
-                 ServerCall::Query, 1, WatchedCall::Block, 0, 0, 5, kCancellable},
-        HangCase{"a block's COMMIT: each of its records may be in the table", 5, false, {},
-                 ServerCall::Commit, 1, WatchedCall::Commit, 0, 5, 0, kNoCancel},
-        HangCase{"the call after a COMMIT that went through: that block is imported", 3, false,
-                 {}, ServerCall::Query, 2, WatchedCall::Block, 3, 0, 2, kCancellable},
-        HangCase{"closing after a COMMIT whose answer was lost: the block stays in doubt", 3,
-                 false, {{ServerCall::Commit, FailureKind::ConnectionLost}},
-                 ServerCall::Disconnect, 1, WatchedCall::Closing, 0, 3, 2, kNoCancel},
-        HangCase{"the ROLLBACK of a failed block: nothing of it is in the table", 5, false,
-                 {{ServerCall::Query, FailureKind::RecordRefused}}, ServerCall::Rollback, 1,
-                 WatchedCall::Rollback, 0, 0, 5, kNoCancel},
-        HangCase{"a block that commits itself (SKIP_EXISTING): sent again by the next run", 5,
-                 true, {}, ServerCall::Query, 1, WatchedCall::Block, 0, 0, 5, kCancellable},
-        HangCase{"the final close: every record is imported", 1, false, {},
-                 ServerCall::Disconnect, 1, WatchedCall::Closing, 5, 0, 0, kNoCancel},
-        HangCase{"switching automatic commit back for a single record after a block", 4, false,
-                 {}, ServerCall::AutoCommit, 2, WatchedCall::AutoCommit, 4, 0, 1, kNoCancel}),
+        HangCase{"a statement: it may be in the table",
+                 1,
+                 false,
+                 {},
+                 ServerCall::Execute,
+                 3,
+                 WatchedCall::Statement,
+                 2,
+                 1,
+                 2,
+                 kCancellable},
+        HangCase{"a statement with SKIP_EXISTING: it is sent again by the next run",
+                 1,
+                 true,
+                 {},
+                 ServerCall::Execute,
+                 3,
+                 WatchedCall::Statement,
+                 2,
+                 0,
+                 3,
+                 kCancellable},
+        HangCase{"a block before its COMMIT: the server rolls it back",
+                 5,
+                 false,
+                 {},
+                 ServerCall::Query,
+                 1,
+                 WatchedCall::Block,
+                 0,
+                 0,
+                 5,
+                 kCancellable},
+        HangCase{"a block's COMMIT: each of its records may be in the table",
+                 5,
+                 false,
+                 {},
+                 ServerCall::Commit,
+                 1,
+                 WatchedCall::Commit,
+                 0,
+                 5,
+                 0,
+                 kNoCancel},
+        HangCase{"the call after a COMMIT that went through: that block is imported",
+                 3,
+                 false,
+                 {},
+                 ServerCall::Query,
+                 2,
+                 WatchedCall::Block,
+                 3,
+                 0,
+                 2,
+                 kCancellable},
+        HangCase{"closing after a COMMIT whose answer was lost: the block stays in doubt",
+                 3,
+                 false,
+                 {{ServerCall::Commit, FailureKind::ConnectionLost}},
+                 ServerCall::Disconnect,
+                 1,
+                 WatchedCall::Closing,
+                 0,
+                 3,
+                 2,
+                 kNoCancel},
+        HangCase{"the ROLLBACK of a failed block: nothing of it is in the table",
+                 5,
+                 false,
+                 {{ServerCall::Query, FailureKind::RecordRefused}},
+                 ServerCall::Rollback,
+                 1,
+                 WatchedCall::Rollback,
+                 0,
+                 0,
+                 5,
+                 kNoCancel},
+        HangCase{"a block that commits itself (SKIP_EXISTING): sent again by the next run",
+                 5,
+                 true,
+                 {},
+                 ServerCall::Query,
+                 1,
+                 WatchedCall::Block,
+                 0,
+                 0,
+                 5,
+                 kCancellable},
+        HangCase{"the final close: every record is imported",
+                 1,
+                 false,
+                 {},
+                 ServerCall::Disconnect,
+                 1,
+                 WatchedCall::Closing,
+                 5,
+                 0,
+                 0,
+                 kNoCancel},
+        HangCase{"switching automatic commit back for a single record after a block",
+                 4,
+                 false,
+                 {},
+                 ServerCall::AutoCommit,
+                 2,
+                 WatchedCall::AutoCommit,
+                 4,
+                 0,
+                 1,
+                 kNoCancel}),
     [](const ::testing::TestParamInfo<HangCase>& param) {
         std::string name;
         for (const char* c = param.param.what; *c != '\0' && *c != ':'; ++c) {

@@ -28,9 +28,9 @@ std::string Block(ServerEngine engine, SqlDialect dialect, bool commitsItself) {
 TEST(BuildStatementBlock, MariaDbInOracleModeCollectsTheRowCountsAndMayCommitItself) {
     const std::string body = kStatements[0] + "; r := r || SQL%ROWCOUNT || ','; " + kStatements[1] +
                              "; r := r || SQL%ROWCOUNT || ','; ";
-    EXPECT_EQ(Block(ServerEngine::MariaDb, SqlDialect::Oracle, false),
-              "BEGIN NOT ATOMIC DECLARE r VARCHAR(4000) := ''; BEGIN " + body +
-                  "SELECT r; END; END");
+    EXPECT_EQ(
+        Block(ServerEngine::MariaDb, SqlDialect::Oracle, false),
+        "BEGIN NOT ATOMIC DECLARE r VARCHAR(4000) := ''; BEGIN " + body + "SELECT r; END; END");
     EXPECT_EQ(Block(ServerEngine::MariaDb, SqlDialect::Oracle, true),
               "BEGIN NOT ATOMIC DECLARE r VARCHAR(4000) := ''; BEGIN START TRANSACTION; " + body +
                   "COMMIT; SELECT r; END; END");

@@ -219,85 +219,123 @@ TEST(BuildInsertStatement, ReusesTheCallersBuffer) {
     EXPECT_EQ(statement, BuildInsertStatement(kRecord, "ZutCtrl", "ORACLE", true));
 }
 
-// SKIP_EXISTING: the long-standing statement, then the check that no row holds the booking.
-// The worked example with a badge of blanks and an apostrophe in the running number.
+// SKIP_EXISTING: the long-standing statement, then the check that no row holds the booking as
+// the insert would store it: every text byte for byte and every column null-safe. The worked
+// example with a badge of blanks and an apostrophe in the running number.
 constexpr std::string_view kBlankBadgeRecord = "311205235959'070112             1";
 
+// Oracle: NLSSORT(..., 'NLS_SORT=BINARY') compares texts as their bytes whatever NLS_COMP or
+// the column's collation (SQL Language Reference, "NLSSORT"); an empty text is NULL there.
+std::string OracleSameText(std::string_view column, std::string_view value) {
+    const std::string c(column);
+    const std::string v(value);
+    return "((" + c + " = " + v + " AND NLSSORT(" + c + ", 'NLS_SORT=BINARY') = NLSSORT(" + v +
+           ", 'NLS_SORT=BINARY')) OR (" + c + " IS NULL AND " + v + " IS NULL))";
+}
+std::string ForTheCodesRow(std::string_view value) {
+    return "CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN " + std::string(value) + " END";
+}
+std::string NullSafe(std::string_view column, std::string_view value) {
+    const std::string c(column);
+    const std::string v(value);
+    return "(" + c + " = " + v + " OR (" + c + " IS NULL AND " + v + " IS NULL))";
+}
+
 TEST(BuildInsertStatement, SkipExistingAddsTheCheckToTheOracleForm) {
+    const std::string date = ForTheCodesRow("to_date('311205','ddmmyy')");
+    const std::string time = ForTheCodesRow("to_date('235959','hh24miss')");
+    const std::string sameDateAndTime =
+        NullSafe("ZpkDtm", date) + " AND (to_char(ZpkUhr,'hh24miss') = to_char(" + time +
+        ",'hh24miss') OR (ZpkUhr IS NULL AND " + time + " IS NULL))";
     EXPECT_EQ(BuildInsertStatement(kRecord, "ZutCtrl", "ORACLE", true),
-              Oracle(kRecord) +
-                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE (ZpkTrm = 'ZutCtrl' OR "
-                  "(ZpkTrm IS NULL AND 'ZutCtrl' IS NULL)) AND ZpkLes = 01 AND ZpkDtm = CASE WHEN "
-                  "qxs405Zzs.zzsnum IS NOT NULL THEN to_date('311205','ddmmyy') END AND "
-                  "to_char(ZpkUhr,'hh24miss') = to_char(CASE WHEN qxs405Zzs.zzsnum IS NOT NULL "
-                  "THEN to_date('235959','hh24miss') END,'hh24miss') AND (ZpkAsw = '0000004711' OR "
-                  "(ZpkAsw IS NULL AND '0000004711' IS NULL)) AND (ZpkLfd = '007' OR (ZpkLfd IS "
-                  "NULL AND '007' IS NULL)))");
-    EXPECT_EQ(
-        BuildInsertStatement(kBlankBadgeRecord, "Zut'Ctrl", "ORACLE", true),
-        std::string(kHead) +
-            "'Zut''Ctrl', 01, to_date('311205','ddmmyy'), to_date('235959','hh24miss'), '', "
-            "zzsnum, NULL, NULL, SYSDATE, '''07'from qxsystem.qxs405Zzs where zzstcd =  '121' AND "
-            "NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE (ZpkTrm = 'Zut''Ctrl' OR (ZpkTrm "
-            "IS NULL AND 'Zut''Ctrl' IS NULL)) AND ZpkLes = 01 AND ZpkDtm = CASE WHEN "
-            "qxs405Zzs.zzsnum IS NOT NULL THEN to_date('311205','ddmmyy') END AND "
-            "to_char(ZpkUhr,'hh24miss') = to_char(CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
-            "to_date('235959','hh24miss') END,'hh24miss') AND (ZpkAsw = '' OR (ZpkAsw IS NULL AND "
-            "'' IS NULL)) AND (ZpkLfd = '''07' OR (ZpkLfd IS NULL AND '''07' IS NULL)))");
+              Oracle(kRecord) + " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE " +
+                  OracleSameText("ZpkTrm", "'ZutCtrl'") + " AND ZpkLes = 01 AND " +
+                  sameDateAndTime + " AND " + OracleSameText("ZpkAsw", "'0000004711'") + " AND " +
+                  OracleSameText("ZpkLfd", "'007'") + ")");
+    EXPECT_EQ(BuildInsertStatement(kBlankBadgeRecord, "Zut'Ctrl", "ORACLE", true),
+              std::string(kHead) +
+                  "'Zut''Ctrl', 01, to_date('311205','ddmmyy'), to_date('235959','hh24miss'), "
+                  "'', zzsnum, NULL, NULL, SYSDATE, '''07'from qxsystem.qxs405Zzs where zzstcd "
+                  "=  '121' AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE " +
+                  OracleSameText("ZpkTrm", "'Zut''Ctrl'") + " AND ZpkLes = 01 AND " +
+                  sameDateAndTime + " AND " + OracleSameText("ZpkAsw", "''") + " AND " +
+                  OracleSameText("ZpkLfd", "'''07'") + ")");
+}
+
+// SQL Server: the texts also as varbinary, their bytes ("CAST and CONVERT"), since a
+// case-insensitive collation (the default _CI_ ones) takes "abc" for "ABC".
+std::string MsSqlSameText(std::string_view column, std::string_view value) {
+    const std::string c(column);
+    const std::string v(value);
+    return "((" + c + " = " + v + " AND CONVERT(varbinary(max), " + c +
+           ") = CONVERT(varbinary(max), " + v + ")) OR (" + c + " IS NULL AND " + v + " IS NULL))";
 }
 
 TEST(BuildInsertStatement, SkipExistingAddsTheCheckToTheMsSqlForm) {
+    const std::string sameDateAndTime =
+        NullSafe("ZpkDtm", ForTheCodesRow("CONVERT(DATETIME, CONVERT(varchar(10), "
+                                          "CONVERT(DATETIME, '31.12.05', 4), 120), 120)")) +
+        " AND " +
+        NullSafe("ZpkUhr", ForTheCodesRow("CONVERT(DATETIME, CONVERT(varchar(10), "
+                                          "CONVERT(datetime, '01.12.05', 4), 120) + ' 23:59:59', "
+                                          "120)"));
     EXPECT_EQ(BuildInsertStatement(kRecord, "ZutCtrl", "MSSQL", true),
-              MsSql(kRecord) +
-                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ZpkTrm = 'ZutCtrl' AND "
-                  "ZpkLes = 01 AND ZpkDtm = CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
-                  "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(DATETIME, '31.12.05', 4), 120), "
-                  "120) END AND ZpkUhr = CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
-                  "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(datetime, '01.12.05', 4), 120) + "
-                  "' 23:59:59', 120) END AND ZpkAsw = '0000004711' AND ZpkLfd = '007')");
+              MsSql(kRecord) + " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE " +
+                  MsSqlSameText("ZpkTrm", "'ZutCtrl'") + " AND ZpkLes = 01 AND " + sameDateAndTime +
+                  " AND " + MsSqlSameText("ZpkAsw", "'0000004711'") + " AND " +
+                  MsSqlSameText("ZpkLfd", "'007'") + ")");
     EXPECT_EQ(BuildInsertStatement(kBlankBadgeRecord, "Zut'Ctrl", "MSSQL", true),
               MsSql(kBlankBadgeRecord, "Zut'Ctrl") +
-                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ZpkTrm = 'Zut''Ctrl' "
-                  "AND ZpkLes = 01 AND ZpkDtm = CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
-                  "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(DATETIME, '31.12.05', 4), 120), "
-                  "120) END AND ZpkUhr = CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
-                  "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(datetime, '01.12.05', 4), 120) + "
-                  "' 23:59:59', 120) END AND ZpkAsw = '' AND ZpkLfd = '''07')");
+                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE " +
+                  MsSqlSameText("ZpkTrm", "'Zut''Ctrl'") + " AND ZpkLes = 01 AND " +
+                  sameDateAndTime + " AND " + MsSqlSameText("ZpkAsw", "''") + " AND " +
+                  MsSqlSameText("ZpkLfd", "'''07'") + ")");
+}
+
+// MySQL and MariaDB: <=> is null-safe; both sides of a text converted to utf8mb4 and compared as
+// binary strings, whatever the column's collation and character set.
+std::string MySqlSameText(std::string_view column, std::string_view value) {
+    const std::string c(column);
+    const std::string v(value);
+    return c + " <=> " + v + " AND CAST(CONVERT(" + c + " USING utf8mb4) AS BINARY) <=> " +
+           "CAST(CONVERT(" + v + " USING utf8mb4) AS BINARY)";
 }
 
 TEST(BuildInsertStatement, SkipExistingAddsTheCheckToTheMySqlForm) {
+    const std::string sameDateAndTime =
+        "ZpkDtm <=> " + ForTheCodesRow("STR_TO_DATE('311205','%d%m%y')") + " AND ZpkUhr <=> " +
+        ForTheCodesRow("STR_TO_DATE('011205235959','%d%m%y%H%i%s')");
     EXPECT_EQ(BuildInsertStatement(kRecord, "ZutCtrl", "MySQL", true),
               BuildInsertStatement(kRecord, "ZutCtrl", "MySQL") +
-                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ZpkTrm <=> 'ZutCtrl' "
-                  "AND ZpkLes <=> 01 AND ZpkDtm <=> CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
-                  "STR_TO_DATE('311205','%d%m%y') END AND ZpkUhr <=> CASE WHEN qxs405Zzs.zzsnum IS "
-                  "NOT NULL THEN STR_TO_DATE('011205235959','%d%m%y%H%i%s') END AND ZpkAsw <=> "
-                  "'0000004711' AND ZpkLfd <=> '007')");
+                  " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE " +
+                  MySqlSameText("ZpkTrm", "'ZutCtrl'") + " AND ZpkLes <=> 01 AND " +
+                  sameDateAndTime + " AND " + MySqlSameText("ZpkAsw", "'0000004711'") + " AND " +
+                  MySqlSameText("ZpkLfd", "'007'") + ")");
     EXPECT_EQ(BuildInsertStatement(kBlankBadgeRecord, "Zut'Ctrl", "MySQL", true),
               std::string(kHead) +
                   "'Zut''Ctrl', 01, STR_TO_DATE('311205','%d%m%y'), "
                   "STR_TO_DATE('011205235959','%d%m%y%H%i%s'), '', zzsnum, NULL, NULL, NOW(), "
                   "'''07'from qxsystem.qxs405Zzs where zzstcd =  '121' AND NOT EXISTS (SELECT 1 "
-                  "FROM QXSYSTEM.Qxs402Zpk WHERE ZpkTrm <=> 'Zut''Ctrl' AND ZpkLes <=> 01 AND "
-                  "ZpkDtm <=> CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN "
-                  "STR_TO_DATE('311205','%d%m%y') END AND ZpkUhr <=> CASE WHEN qxs405Zzs.zzsnum IS "
-                  "NOT NULL THEN STR_TO_DATE('011205235959','%d%m%y%H%i%s') END AND ZpkAsw <=> '' "
-                  "AND ZpkLfd <=> '''07')");
+                  "FROM QXSYSTEM.Qxs402Zpk WHERE " +
+                  MySqlSameText("ZpkTrm", "'Zut''Ctrl'") + " AND ZpkLes <=> 01 AND " +
+                  sameDateAndTime + " AND " + MySqlSameText("ZpkAsw", "''") + " AND " +
+                  MySqlSameText("ZpkLfd", "'''07'") + ")");
 }
 
-// A reader number that is not digits is compared as text without blanks: comparing the numeric
-// column with it could fail where the plain statement does not.
-TEST(BuildInsertStatement, SkipExistingComparesAReaderNumberOfOtherTextAsText) {
+// A reader number that is not digits is inserted as a quoted text that the server converts to
+// the column's integer type ("+1" gives 1, ".5" rounds to 1): the check converts it the same
+// way, for the code's row only, so that a converted reader is found again and a reader the
+// server cannot convert fails only where the insert fails too.
+TEST(BuildInsertStatement, SkipExistingConvertsAReaderNumberOfOtherTextAsTheInsertDoes) {
     struct Case {
         std::string_view dbSystem;
-        std::string_view fragment;
+        std::string fragment;
     };
+    const std::string converted = "CAST(''' ' AS DECIMAL(10,0))";
     const Case cases[] = {
-        {"ORACLE",
-         "AND (CAST(ZpkLes AS VARCHAR2(40)) = TRIM(''' ') OR (ZpkLes IS NULL AND TRIM(''' ') "
-         "IS NULL)) AND ZpkDtm"},
-        {"MSSQL", "AND CONVERT(varchar(40), ZpkLes) = LTRIM(RTRIM(''' ')) AND ZpkDtm"},
-        {"MySQL", "AND CAST(ZpkLes AS CHAR) <=> TRIM(''' ') AND ZpkDtm"},
+        {"ORACLE", "AND " + NullSafe("ZpkLes", ForTheCodesRow(converted)) + " AND ("},
+        {"MSSQL", "AND " + NullSafe("ZpkLes", ForTheCodesRow("CAST(''' ' AS int)")) + " AND ("},
+        {"MySQL", "AND ZpkLes <=> " + ForTheCodesRow(converted) + " AND ZpkDtm"},
     };
     const std::string record = "311205235959007' 120000004711   1";
     for (const Case& c : cases) {
