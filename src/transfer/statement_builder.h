@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/sql_dialect.h"
+#include "transfer/statement_forms.h"
+#include "transfer/statement_plan.h"
 
 namespace zubk {
 
@@ -24,27 +24,6 @@ namespace zubk {
 void BuildInsertStatement(std::string_view record, std::string_view terminalName,
                           SqlDialect dialect, bool skipExisting, std::string& statement);
 
-// A statement's text for the records of one shape: text of its own, with bytes of the record
-// copied in between.
-class StatementPlan {
-public:
-    void AddText(std::string_view text);
-    void AddRecordBytes(std::size_t offset, std::size_t length);
-    // The statement for record, which must be of the plan's shape.
-    void Write(std::string_view record, std::string& statement) const;
-
-private:
-    struct Piece {
-        std::size_t TextLength;  // of the own text before the record's bytes
-        std::size_t RecordOffset;
-        std::size_t RecordLength;
-    };
-    std::string m_text;
-    std::vector<Piece> m_pieces;
-    std::size_t m_textSinceLastPiece = 0;
-    std::size_t m_length = 0;
-};
-
 // Builds the statements of one run, with the same text as BuildInsertStatement, at a fraction
 // of its cost. A record of 33 bytes without an apostrophe and without a byte above 0x7F (nearly
 // every record) has its fields written as they are, so that its statement is that of any such
@@ -57,19 +36,10 @@ public:
     void Build(std::string_view record, std::string& statement);
 
 private:
-    // A shape: whether the reader field is digits, and the badge's length without trailing
-    // blanks (0 to 13).
-    static constexpr std::size_t kBadgeLengths = 14;
-    enum class PlanState { NotYetMade, Usable, Unusable };
-    struct Shape {
-        PlanState State = PlanState::NotYetMade;
-        StatementPlan Plan;
-    };
-
     std::string m_terminalName;
     SqlDialect m_dialect;
     bool m_skipExisting;
-    std::array<Shape, 2 * kBadgeLengths> m_shapes;
+    PlanCache<RecordShape::kKeys> m_plans;
 };
 
 }  // namespace zubk

@@ -1,4 +1,5 @@
 #include "transfer/statement_builder.h"
+#include "transfer/statement_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -244,9 +245,9 @@ std::string NullSafe(std::string_view column, std::string_view value) {
 TEST(BuildInsertStatement, SkipExistingAddsTheCheckToTheOracleForm) {
     const std::string date = ForTheCodesRow("to_date('311205','ddmmyy')");
     const std::string time = ForTheCodesRow("to_date('235959','hh24miss')");
+    // A date and a time of six digits never convert to NULL: plain "=", which the index serves.
     const std::string sameDateAndTime =
-        NullSafe("ZpkDtm", date) + " AND (to_char(ZpkUhr,'hh24miss') = to_char(" + time +
-        ",'hh24miss') OR (ZpkUhr IS NULL AND " + time + " IS NULL))";
+        "ZpkDtm = " + date + " AND (to_char(ZpkUhr,'hh24miss') = to_char(" + time + ",'hh24miss'))";
     EXPECT_EQ(BuildInsertStatement(kRecord, "ZutCtrl", "ORACLE", true),
               Oracle(kRecord) + " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE " +
                   OracleSameText("ZpkTrm", "'ZutCtrl'") + " AND ZpkLes = 01 AND " +
@@ -273,12 +274,14 @@ std::string MsSqlSameText(std::string_view column, std::string_view value) {
 
 TEST(BuildInsertStatement, SkipExistingAddsTheCheckToTheMsSqlForm) {
     const std::string sameDateAndTime =
-        NullSafe("ZpkDtm", ForTheCodesRow("CONVERT(DATETIME, CONVERT(varchar(10), "
-                                          "CONVERT(DATETIME, '31.12.05', 4), 120), 120)")) +
-        " AND " +
-        NullSafe("ZpkUhr", ForTheCodesRow("CONVERT(DATETIME, CONVERT(varchar(10), "
-                                          "CONVERT(datetime, '01.12.05', 4), 120) + ' 23:59:59', "
-                                          "120)"));
+        "ZpkDtm = " +
+        ForTheCodesRow(
+            "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(DATETIME, '31.12.05', 4), "
+            "120), 120)") +
+        " AND ZpkUhr = " +
+        ForTheCodesRow(
+            "CONVERT(DATETIME, CONVERT(varchar(10), CONVERT(datetime, '01.12.05', 4), "
+            "120) + ' 23:59:59', 120)");
     EXPECT_EQ(BuildInsertStatement(kRecord, "ZutCtrl", "MSSQL", true),
               MsSql(kRecord) + " AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE " +
                   MsSqlSameText("ZpkTrm", "'ZutCtrl'") + " AND ZpkLes = 01 AND " + sameDateAndTime +
@@ -333,8 +336,9 @@ TEST(BuildInsertStatement, SkipExistingConvertsAReaderNumberOfOtherTextAsTheInse
     };
     const std::string converted = "CAST(''' ' AS DECIMAL(10,0))";
     const Case cases[] = {
-        {"ORACLE", "AND " + NullSafe("ZpkLes", ForTheCodesRow(converted)) + " AND ("},
-        {"MSSQL", "AND " + NullSafe("ZpkLes", ForTheCodesRow("CAST(''' ' AS int)")) + " AND ("},
+        {"ORACLE", "AND " + NullSafe("ZpkLes", ForTheCodesRow(converted)) + " AND ZpkDtm"},
+        {"MSSQL",
+         "AND " + NullSafe("ZpkLes", ForTheCodesRow("CAST(''' ' AS int)")) + " AND ZpkDtm"},
         {"MySQL", "AND ZpkLes <=> " + ForTheCodesRow(converted) + " AND ZpkDtm"},
     };
     const std::string record = "311205235959007' 120000004711   1";
@@ -344,6 +348,25 @@ TEST(BuildInsertStatement, SkipExistingConvertsAReaderNumberOfOtherTextAsTheInse
         EXPECT_NE(statement.find("SELECT DISTINCT 'ZutCtrl', ''' ', "), std::string::npos)
             << statement;
     }
+}
+
+// A date or time that is not six digits may convert to NULL, which is stored as NULL: compared
+// null-safe, so that it is found again.
+TEST(BuildInsertStatement, SkipExistingComparesADateOrTimeThatMayBeNullNullSafe) {
+    const std::string record = "      12xx56007011200000047111  1";
+    const std::string date = ForTheCodesRow("to_date('      ','ddmmyy')");
+    const std::string time = ForTheCodesRow("to_date('12xx56','hh24miss')");
+    const std::string oracle = BuildInsertStatement(record, "ZutCtrl", "ORACLE", true);
+    EXPECT_NE(oracle.find(" AND " + NullSafe("ZpkDtm", date) +
+                          " AND (to_char(ZpkUhr,'hh24miss') = to_char(" + time +
+                          ",'hh24miss') OR (ZpkUhr IS NULL AND " + time + " IS NULL)) AND "),
+              std::string::npos)
+        << oracle;
+    const std::string msSql = BuildInsertStatement(record, "ZutCtrl", "MSSQL", true);
+    EXPECT_NE(msSql.find(" AND (ZpkDtm = CASE "), std::string::npos) << msSql;
+    EXPECT_NE(msSql.find(" AND (ZpkUhr = CASE "), std::string::npos) << msSql;
+    const std::string mySql = BuildInsertStatement(record, "ZutCtrl", "MySQL", true);
+    EXPECT_NE(mySql.find(" AND ZpkDtm <=> CASE "), std::string::npos) << mySql;
 }
 
 // Without SKIP_EXISTING every statement stays the long-standing one.
@@ -399,6 +422,68 @@ TEST(InsertStatementBuilder, GivesBuildInsertStatementsTextForEveryRecord) {
                     ASSERT_EQ(built, expected) << "record: " << record;
                 }
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zubk
+
+namespace zubk {
+namespace {
+
+// A plan copies the record's bytes by their place; text that a form derived from the record
+// into a string of its own would be baked into the plan as the first record's text. The plan
+// then fails its proof on the probe record, and every record is written the long way.
+TEST(PlanCache, RefusesAPlanThatBakesInTextDerivedFromItsFirstRecord) {
+    const auto write = [](bool derive) {
+        return [derive](std::string_view record, StatementPlan* plan, std::string& out) {
+            StatementWriter sql(out, true);
+            if (plan != nullptr) {
+                sql.RecordInto(*plan, record);
+            }
+            sql << "date=";
+            if (derive) {
+                const std::string copied(record.substr(0, 6));  // a string of its own
+                sql << copied;
+            } else {
+                sql.LiteralText(RecordField(record.substr(0, 6)));
+            }
+            sql << " code=";
+            sql.LiteralText(RecordField(record.substr(6, 3)));
+            sql.Finish();
+        };
+    };
+    for (const bool derive : {false, true}) {
+        SCOPED_TRACE(derive ? "derived" : "placed");
+        PlanCache<1> plans;
+        std::string statement;
+        plans.Build("311205121", 0, write(derive), statement);
+        EXPECT_EQ(statement, "date=311205 code=121");
+        plans.Build("010106771", 0, write(derive), statement);
+        EXPECT_EQ(statement, "date=010106 code=771");
+    }
+}
+
+TEST(ProbeRecord, ChangesEveryByteForOneOfItsKindAndKeepsTheShape) {
+    EXPECT_EQ(ProbeRecord("a9Z z!09~ \x01"),
+              "b0A\x1F"
+              "a\"10!\x1F"
+              " ");
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 0x7F);
+    for (int i = 0; i < 1000; ++i) {
+        std::string record(33, ' ');
+        for (char& c : record) {
+            do {
+                c = static_cast<char>(byte(random));
+            } while (c == '\'');
+        }
+        const std::string probe = ProbeRecord(record);
+        EXPECT_EQ(ShapeOf(probe).Key(), ShapeOf(record).Key()) << record;
+        EXPECT_TRUE(IsPlainRecord(probe));
+        for (std::size_t at = 0; at < record.size(); ++at) {
+            EXPECT_NE(probe[at], record[at]);
         }
     }
 }

@@ -1,0 +1,105 @@
+// Runs for one terminal that carry the same bookings at the same time, with SKIP_EXISTING YES:
+// every booking once, no record refused, every run ends with exit code 0, under REPEATABLE READ
+// (MariaDB's default) and READ COMMITTED (the default of Oracle and SQL Server, where a check
+// and an insert of two sessions could pass each other without the terminal's lock).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/accounting.h"
+#include "support/fixtures.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/test_database.h"
+
+namespace zubk {
+namespace {
+
+using testing::BackgroundProcess;
+using testing::NumberedBookings;
+using testing::OptionalSetting;
+using testing::ParseCountsLine;
+using testing::ProcessResult;
+using testing::TempDir;
+using testing::TestDatabase;
+
+struct Form {
+    const char* dataSource;
+    const char* dbSystem;
+};
+
+class ConcurrentRuns : public ::testing::TestWithParam<std::tuple<Form, int, const char*>> {
+protected:
+    static constexpr int kRecords = 2000;
+    static constexpr int kRuns = 3;
+
+    void SetUp() override {
+        m_db.ResetTables();
+        m_db.Execute(std::string("SET GLOBAL TRANSACTION ISOLATION LEVEL ") +
+                     std::get<2>(GetParam()));
+    }
+    void TearDown() override {
+        m_db.Execute("SET GLOBAL TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    }
+
+    long long Rows() const { return std::stoll(m_db.Query("SELECT COUNT(*) FROM qxs402zpk")[0]); }
+
+    // Identities held by more than one row, byte for byte.
+    long long Doubled() const {
+        return std::stoll(m_db.Query(
+            "SELECT COUNT(*) FROM (SELECT 1 FROM qxs402zpk GROUP BY ZpkTrm, ZpkLes, ZpkDtm, "
+            "ZpkUhr, BINARY ZpkAsw, BINARY ZpkLfd HAVING COUNT(*) > 1) AS doubled")[0]);
+    }
+
+    TestDatabase m_db;
+    TempDir m_dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ConcurrentRuns,
+                         ::testing::Combine(::testing::Values(Form{"zubk_oracle", "ORACLE"},
+                                                              Form{"zubk_mysql", "MySQL"}),
+                                            ::testing::Values(1, 50),
+                                            ::testing::Values("REPEATABLE READ", "READ COMMITTED")),
+                         [](const auto& param) {
+                             std::string isolation = std::get<2>(param.param);
+                             isolation.replace(isolation.find(' '), 1, "");
+                             return std::string(std::get<0>(param.param).dbSystem) + "_Batch" +
+                                    std::to_string(std::get<1>(param.param)) + "_" + isolation;
+                         });
+
+TEST_P(ConcurrentRuns, ThreeRunsWithTheSameBookingsAtOnceInsertEachOnce) {
+    const auto& [form, batchSize, isolation] = GetParam();
+    m_dir.Write("in/VEXLO00P.TXT", m_db.ParameterFileFor(form.dataSource, form.dbSystem) +
+                                       OptionalSetting(8, "BATCH_SIZE", std::to_string(batchSize)) +
+                                       OptionalSetting(9, "SKIP_EXISTING", "YES"));
+    const std::string bookings = NumberedBookings(kRecords);
+    std::vector<std::unique_ptr<BackgroundProcess>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string name = "copy" + std::to_string(i) + ".txt";
+        const std::string input = m_dir.Write("in/" + name, bookings);
+        const std::filesystem::path output = m_dir.Path() / ("run" + std::to_string(i));
+        std::filesystem::create_directories(output);
+        runs.push_back(std::make_unique<BackgroundProcess>(
+            ZUBK_BINARY, std::vector<std::string>{"VEXLO62P", "ZutCtrl", input},
+            m_dir.Path().string(), m_db.ToolEnvironment(), output));
+    }
+    for (auto& run : runs) {
+        const ProcessResult* result = run->WaitFor(std::chrono::minutes(2));
+        ASSERT_NE(result, nullptr) << "a run did not end";
+        EXPECT_EQ(result->exitCode, 0) << result->output;
+        const std::string counts =
+            result->output.substr(result->output.rfind('\n', result->output.size() - 2) + 1);
+        EXPECT_EQ(ParseCountsLine(counts).refused, 0) << result->output;
+        EXPECT_EQ(result->output.find("aufgegeben"), std::string::npos) << result->output;
+    }
+    EXPECT_EQ(Rows(), kRecords);
+    EXPECT_EQ(Doubled(), 0);
+}
+
+}  // namespace
+}  // namespace zubk
