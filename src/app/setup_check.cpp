@@ -12,6 +12,7 @@
 #include "app/reject_path.h"
 #include "app/run.h"
 #include "app/server_session.h"
+#include "app/terminal_lock.h"
 #include "common/console_texts.h"
 #include "common/exit_codes.h"
 #include "common/text_encoding.h"
@@ -22,6 +23,8 @@
 #include "platform/path.h"
 #include "platform/system_error.h"
 #include "settings/connection_settings.h"
+#include "settings/parameter_file.h"
+#include "settings/settings_reader.h"
 #include "transfer/input_file.h"
 #include "transfer/record_framing.h"
 #include "transfer/statement_builder.h"
@@ -71,6 +74,36 @@ private:
     std::size_t m_checks = 0;
     std::vector<CheckFault> m_faults;
 };
+
+// Every line of the parameter file that a run does not read: a setting written there but
+// dropped (a last single line, entries out of step, an unknown or repeated key) would leave the
+// check passing and the run doing something else. The run reads the file by its rules as ever.
+void CheckParameterFileLines(CheckLog& log, const std::string& path) {
+    const std::optional<std::string> content = ReadParameterFile(path);
+    if (!content) {
+        return;  // read a moment ago; what went wrong now shows in the run
+    }
+    const std::vector<std::string_view> keys = SettingKeys();
+    for (const LineNotUsed& unused : LinesNotUsed(keys, *content)) {
+        std::string problem;
+        switch (unused.Why) {
+            case LineNotUsed::Reason::LastSingleLine:
+                problem = CheckLastSingleLine();
+                break;
+            case LineNotUsed::Reason::OutOfStep:
+                problem = CheckKeyWhereSectionBelongs(unused.Key);
+                break;
+            case LineNotUsed::Reason::UnknownKey:
+                problem = CheckUnknownKey(unused.Key);
+                break;
+            case LineNotUsed::Reason::KeyAgain:
+                problem = CheckKeyAgain(unused.Key, unused.EarlierLine);
+                break;
+        }
+        log.Failed(CheckFault::Settings,
+                   CheckParameterFileLineSubject(log.Output(), path, unused.Line), problem);
+    }
+}
 
 void CheckRejectFolder(CheckLog& log, const RunSettings& settings,
                        const std::string& inputFileName) {
@@ -154,10 +187,13 @@ public:
             m_database,
             [this](std::chrono::seconds limit, WatchedCall call) { return GiveUp(limit, call); });
         const std::string loginSubject = CheckLoginSubject(m_database.AliasName, m_login);
-        if (!LogIn(loginSubject)) {
+        if (!LogIn(loginSubject, terminalName)) {
             return;
         }
         ShowServerUser(loginSubject);
+        if (skipExisting) {
+            m_log.Ok(CheckTerminalLockSubject(terminalName));
+        }
         if (m_dialect == SqlDialect::MySql) {
             CheckTableNameCase();
         }
@@ -175,11 +211,19 @@ public:
     }
 
 private:
-    bool LogIn(const std::string& subject) {
+    bool LogIn(const std::string& subject, std::string_view terminalName) {
         m_subject = subject;
         try {
+            // A session of a run with SKIP_EXISTING takes the terminal's lock as it opens.
             m_database.Open();
             return true;
+        } catch (const TerminalLockError& error) {
+            m_log.Ok(subject);
+            m_log.Failed(
+                CheckFault::DatabaseRefused, CheckTerminalLockSubject(terminalName),
+                error.Kind() == FailureKind::Busy ? error.Context() : CheckTerminalLockMissing(),
+                error.what());
+            return false;
         } catch (const EDatabaseError& error) {
             m_log.Failed(CheckFault::DatabaseRefused, subject, LoginProblem(error.Kind()),
                          error.what());
@@ -339,6 +383,7 @@ int RunSetupCheck(int argc, const char* const argv[], Console& console) {
     CheckLog log(console);
     log.Ok(CheckParameterFileSubject(console, settings.ParameterFile),
            CheckParameterFileDetail(settings.DbSystem, database.AliasName, login));
+    CheckParameterFileLines(log, settings.ParameterFile);
     CheckRejectFolder(log, settings, inputFileName);
     CheckInputFile(log, inputFileName);
     DatabaseCheck(log, database, dialect, login).Run(terminalName, settings.SkipExisting);

@@ -75,28 +75,32 @@ TerminalLockStatement TerminalLockFor(ServerEngine engine, std::string_view term
 void TakeTerminalLock(TDatabase& database, std::string_view terminalName,
                       std::chrono::seconds wait) {
     const TerminalLockStatement lock = TerminalLockFor(database.Engine(), terminalName, wait);
+    const std::string name = "Sperre des Terminals '" + std::string(terminalName) + "'";
     const auto busy = [&](std::vector<DiagnosticRecord> records) {
-        return EDatabaseError(FailureKind::Busy,
-                              "Sperre des Terminals '" + std::string(terminalName) +
-                                  "' nicht erhalten: ein anderer Lauf fuer dieses Terminal "
-                                  "importiert gerade (" +
-                                  std::to_string(wait.count()) + " s gewartet)",
-                              std::move(records));
+        return TerminalLockError(FailureKind::Busy,
+                                 name +
+                                     " nicht erhalten: ein anderer Lauf fuer dieses Terminal "
+                                     "importiert gerade (" +
+                                     std::to_string(wait.count()) + " s gewartet)",
+                                 std::move(records));
     };
-    if (lock.Granted.empty()) {
-        try {
+    std::optional<std::string> answer;
+    try {
+        if (lock.Granted.empty()) {
             database.Execute(lock.Sql);
-        } catch (const EDatabaseError& error) {
-            for (const DiagnosticRecord& record : error.Records()) {
-                if (record.NativeError == 20101) {
-                    throw busy(error.Records());
-                }
-            }
-            throw;
+            return;
         }
-        return;
+        answer = database.QueryText(lock.Sql);
+    } catch (const TerminalLockError&) {
+        throw;
+    } catch (const EDatabaseError& error) {
+        for (const DiagnosticRecord& record : error.Records()) {
+            if (record.NativeError == 20101) {
+                throw busy(error.Records());
+            }
+        }
+        throw TerminalLockError(error.Kind(), name + " nicht genommen", error.Records());
     }
-    const std::optional<std::string> answer = database.QueryText(lock.Sql);
     if (!answer || !IsGranted(lock.Granted, *answer)) {
         throw busy({});
     }

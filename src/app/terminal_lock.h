@@ -6,6 +6,7 @@
 
 #include "common/server_engine.h"
 #include "db/database.h"
+#include "db/database_error.h"
 
 namespace zubk {
 
@@ -30,8 +31,15 @@ struct TerminalLockStatement {
 TerminalLockStatement TerminalLockFor(ServerEngine engine, std::string_view terminalName,
                                       std::chrono::seconds wait);
 
-// Takes the terminal's lock on the open connection; throws EDatabaseError (FailureKind::Busy)
-// when another session holds it for longer than wait.
+// A failure to take the terminal's lock: FailureKind::Busy when another session holds it, else
+// what the server said (such as a missing privilege).
+class TerminalLockError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// Takes the terminal's lock on the open connection; throws TerminalLockError, with
+// FailureKind::Busy when another session holds it for longer than wait.
 void TakeTerminalLock(TDatabase& database, std::string_view terminalName,
                       std::chrono::seconds wait);
 

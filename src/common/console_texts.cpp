@@ -627,6 +627,37 @@ std::string CheckParameterFileSubject(const Console& console, std::string_view p
     return "Parameterdatei " + ShownFileName(console, path);
 }
 
+std::string CheckParameterFileLineSubject(const Console& console, std::string_view path, int line) {
+    return "Parameterdatei " + ShownFileName(console, path) + ", Zeile " + std::to_string(line);
+}
+
+std::string_view CheckLastSingleLine() {
+    return "letzte Zeile ohne zweite Zeile; jeder Eintrag hat zwei Zeilen, diese liest kein Lauf";
+}
+
+std::string CheckKeyWhereSectionBelongs(std::string_view key) {
+    return std::string(key) +
+           " steht, wo die Sektion hingehoert: ab hier sind die Eintraege um eine Zeile "
+           "verschoben (eine Zeile fehlt oder ist zu viel)";
+}
+
+std::string CheckUnknownKey(std::string_view key) {
+    return "unbekannter Schluessel " + std::string(key) + "; diesen Eintrag liest kein Lauf";
+}
+
+std::string CheckKeyAgain(std::string_view key, int earlierLine) {
+    return std::string(key) + " schon in Zeile " + std::to_string(earlierLine) +
+           "; es gilt der erste Eintrag, dieser nicht";
+}
+
+std::string CheckTerminalLockSubject(std::string_view terminalName) {
+    return "Sperre des Terminals '" + std::string(terminalName) + "' (SKIP_EXISTING)";
+}
+
+std::string_view CheckTerminalLockMissing() {
+    return "nicht moeglich; Oracle braucht GRANT EXECUTE ON SYS.DBMS_LOCK (docs/schema)";
+}
+
 std::string CheckParameterFileDetail(std::string_view dbSystem, std::string_view dataSource,
                                      std::string_view login) {
     return "DB_SYSTEM " + std::string(dbSystem) + ", Datenquelle '" + std::string(dataSource) +

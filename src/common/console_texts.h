@@ -171,6 +171,15 @@ void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks,
 
 // The subjects and problems of the check lines.
 std::string CheckParameterFileSubject(const Console& console, std::string_view path);
+// A line of the parameter file whose setting no run takes (see LinesNotUsed).
+std::string CheckParameterFileLineSubject(const Console& console, std::string_view path, int line);
+std::string_view CheckLastSingleLine();
+std::string CheckKeyWhereSectionBelongs(std::string_view key);
+std::string CheckUnknownKey(std::string_view key);
+std::string CheckKeyAgain(std::string_view key, int earlierLine);
+// SKIP_EXISTING: the lock that keeps two runs for the terminal apart.
+std::string CheckTerminalLockSubject(std::string_view terminalName);
+std::string_view CheckTerminalLockMissing();
 std::string CheckParameterFileDetail(std::string_view dbSystem, std::string_view dataSource,
                                      std::string_view login);
 std::string CheckRejectFolderSubject(const Console& console, std::string_view rejectPath);

@@ -185,6 +185,54 @@ MisplacedKey FindKeyInFirstLine(std::span<const std::string_view> keys, std::str
     return {};
 }
 
+std::vector<LineNotUsed> LinesNotUsed(std::span<const std::string_view> keys,
+                                      std::string_view content) {
+    std::vector<LineNotUsed> unused;
+    std::vector<std::pair<std::string, int>> seen;  // key, line of the entry that counts
+    TextModeReader reader(content);
+    std::string firstLine;
+    std::string_view line;
+    bool outOfStep = false;
+    while (reader.ReadLine(kFirstLineLimit, line)) {
+        const int firstLineNumber = reader.LineNumber();
+        firstLine.assign(VisiblePart(line));
+        const std::string_view section = SectionField(firstLine);
+        if (!outOfStep && std::find(keys.begin(), keys.end(), section) != keys.end()) {
+            // From here on every entry is read a line off; the first such line says so.
+            outOfStep = true;
+            unused.push_back(
+                {firstLineNumber, LineNotUsed::Reason::OutOfStep, std::string(section), 0});
+        }
+        if (!reader.ReadLine(kSecondLineLimit, line)) {
+            unused.push_back({firstLineNumber, LineNotUsed::Reason::LastSingleLine, {}, 0});
+            break;
+        }
+        const std::string_view secondLine = VisiblePart(line);
+        const bool fileEnds = reader.FileEndedTheLine() && secondLine.size() == line.size();
+        const EntryFields fields = ParseFields(firstLine, secondLine, fileEnds);
+        if (outOfStep || fields.Key.empty() || fields.Section.empty() || fields.Number == 0) {
+            // Out of step, every entry from here on is read a line off, which is said once.
+            // An entry with an empty section or number 0 answers lookups by those; the
+            // settings reader refuses the ones that would give more than one setting.
+            continue;
+        }
+        const std::string key(fields.Key);
+        if (std::find(keys.begin(), keys.end(), fields.Key) == keys.end()) {
+            unused.push_back({reader.LineNumber(), LineNotUsed::Reason::UnknownKey, key, 0});
+            continue;
+        }
+        const auto earlier = std::find_if(seen.begin(), seen.end(),
+                                          [&](const auto& entry) { return entry.first == key; });
+        if (earlier != seen.end()) {
+            unused.push_back(
+                {reader.LineNumber(), LineNotUsed::Reason::KeyAgain, key, earlier->second});
+            continue;
+        }
+        seen.emplace_back(key, reader.LineNumber());
+    }
+    return unused;
+}
+
 std::optional<std::string> ReadParameterFile(const std::string& path) {
     const platform::UniqueFile file = platform::OpenForBinaryReading(path);
     if (!file) {

@@ -77,6 +77,28 @@ struct MisplacedKey {
 // where the section stands (between its first and second ";").
 MisplacedKey FindKeyInFirstLine(std::span<const std::string_view> keys, std::string_view content);
 
+// A line of the parameter file whose setting no run takes, and why.
+struct LineNotUsed {
+    enum class Reason {
+        LastSingleLine,  // the last line has no partner: read as an entry's first line only
+        OutOfStep,       // a key stands where a section belongs (a line missing or one too many)
+        UnknownKey,      // an entry with a key that no setting has
+        KeyAgain,        // an entry with a key that an earlier entry has: the earlier one counts
+    };
+    int Line = 0;  // the file's line
+    Reason Why = Reason::LastSingleLine;
+    std::string Key;      // the key concerned, where there is one
+    int EarlierLine = 0;  // for KeyAgain: the line of the entry that counts
+
+    friend bool operator==(const LineNotUsed&, const LineNotUsed&) = default;
+};
+
+// Every line of the content whose setting a run does not take, read as the lookups read the
+// file, in order; keys are the keys the tool reads. An entry that a lookup takes by its section
+// or number rather than its key is used, whatever its key.
+std::vector<LineNotUsed> LinesNotUsed(std::span<const std::string_view> keys,
+                                      std::string_view content);
+
 // The parameter file's bytes, or nothing when it cannot be opened or read (errno tells why).
 std::optional<std::string> ReadParameterFile(const std::string& path);
 

@@ -323,6 +323,10 @@ private:
 
 }  // namespace
 
+std::vector<std::string_view> SettingKeys() {
+    return KnownKeys();
+}
+
 std::optional<ConnectionSettings> ReadSettings(std::string_view content, std::string_view path,
                                                Console& console, RunSettings& runSettings) {
     Refusal refuse(path, console);

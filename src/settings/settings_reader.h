@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 
@@ -31,6 +32,9 @@ struct RunSettings {
     bool SkipExisting = false;
     std::string ParameterFile;  // the file read, as found beside the input file
 };
+
+// Every key the parameter file may hold.
+std::vector<std::string_view> SettingKeys();
 
 // Reads the settings from the parameter file's content (code page 1252, or UTF-8 after a
 // byte-order mark where a value is valid UTF-8); path names the file in messages. Each key is

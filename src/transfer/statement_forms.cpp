@@ -107,8 +107,7 @@ void WriteMySqlDate(StatementWriter& sql, const Fields& fields) {
 
 void WriteMySqlTime(StatementWriter& sql, const Fields& fields) {
     sql << "STR_TO_DATE('01";
-    sql.LiteralText(fields.Date.Columns(3, 6)).LiteralText(fields.Time)
-        << "','%d%m%y%H%i%s')";
+    sql.LiteralText(fields.Date.Columns(3, 6)).LiteralText(fields.Time) << "','%d%m%y%H%i%s')";
 }
 
 void WriteTail(StatementWriter& sql, const Fields& fields, std::string_view currentTime) {
@@ -286,9 +285,8 @@ void WriteNotExisting(StatementWriter& sql, const StatementForm& form, const Fie
     } else {
         // SQL Server's time takes the month and year from the date.
         const bool canBeNull = !(fields.Shape.TimeDigits && fields.Shape.DateDigits);
-        WriteSameConverted(sql, dialect, "ZpkUhr", canBeNull, [&] {
-            WriteForTheCodesRow(sql, [&] { form.WriteTime(sql, fields); });
-        });
+        WriteSameConverted(sql, dialect, "ZpkUhr", canBeNull,
+                           [&] { WriteForTheCodesRow(sql, [&] { form.WriteTime(sql, fields); }); });
     }
     sql << " AND ";
     WriteSameText(sql, dialect, "ZpkAsw", [&] { sql.Quoted(fields.Badge); });
@@ -300,7 +298,8 @@ void WriteNotExisting(StatementWriter& sql, const StatementForm& form, const Fie
 }  // namespace
 
 std::size_t RecordShape::Key() const {
-    const std::size_t flags = (LesDigits ? 1U : 0U) | (DateDigits ? 2U : 0U) | (TimeDigits ? 4U : 0U);
+    const std::size_t flags =
+        (LesDigits ? 1U : 0U) | (DateDigits ? 2U : 0U) | (TimeDigits ? 4U : 0U);
     return flags * kBadgeLengths + std::min(BadgeLength, kBadgeLengths - 1);
 }
 

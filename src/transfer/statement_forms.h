@@ -16,9 +16,9 @@ class StatementPlan;
 // one shape have statements that differ only in the bytes placed, and share one plan
 // (InsertStatementBuilder).
 struct RecordShape {
-    bool LesDigits = false;   // the reader goes as a number, not as a quoted text to convert
-    bool DateDigits = false;  // the date is six digits: it never converts to NULL
-    bool TimeDigits = false;  // the time likewise
+    bool LesDigits = false;       // the reader goes as a number, not as a quoted text to convert
+    bool DateDigits = false;      // the date is six digits: it never converts to NULL
+    bool TimeDigits = false;      // the time likewise
     std::size_t BadgeLength = 0;  // of the badge without its trailing blanks and control bytes
 
     static constexpr std::size_t kBadgeLengths = 14;  // a badge has 13 columns

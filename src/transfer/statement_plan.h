@@ -57,8 +57,8 @@ public:
                 break;
         }
         write(record, &entry.Plan, statement);
-        entry.State = Proves(entry.Plan, record, statement, write) ? PlanState::Usable
-                                                                      : PlanState::Unusable;
+        entry.State =
+            Proves(entry.Plan, record, statement, write) ? PlanState::Usable : PlanState::Unusable;
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "support/table_hold.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 
@@ -219,6 +220,48 @@ TEST_F(SetupCheckRun, FileFaultsGetTheirOwnLinesAndExitCodes) {
         EXPECT_NE(result.output.find("INSERT auf QXSYSTEM.Qxs402Zpk: ok\n"), std::string::npos)
             << c.name;
     }
+}
+
+// A setting written into the parameter file that no run would read (a third line under one
+// entry number, taken for the first line of an entry without its second) fails the check, which
+// names the line; a run reads the file as ever.
+TEST_F(SetupCheckRun, ALineNoRunReadsFailsTheCheckAndIsNamed) {
+    const std::string settings = m_db.ParameterFileFor("zubk_mysql", "MySQL") +
+                                 "5;MAIN;\r\n5;BATCH_SIZE;1\r\n5;SKIP_EXISTING;YES\r\n";
+    const ProcessResult result = Check(settings, Bookings());
+    EXPECT_EQ(result.exitCode, 5) << result.output;
+    EXPECT_NE(result.output.find("Parameterdatei in/VEXLO00P.TXT, Zeile 11: letzte Zeile ohne "
+                                 "zweite Zeile; jeder Eintrag hat zwei Zeilen, diese liest kein "
+                                 "Lauf\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("Zeile 11: SKIP_EXISTING steht, wo die Sektion hingehoert"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("INSERT auf QXSYSTEM.Qxs402Zpk: ok\n"), std::string::npos);
+}
+
+// With SKIP_EXISTING a session takes the terminal's lock first: the check takes it too, and
+// says when another run holds it.
+TEST_F(SetupCheckRun, TakesTheTerminalsLockWithSkipExisting) {
+    const std::string settings = m_db.ParameterFileFor("zubk_mysql", "MySQL") +
+                                 OptionalSetting(5, "SKIP_EXISTING", "YES") +
+                                 OptionalSetting(6, "STATEMENT_TIMEOUT", "2");
+    const ProcessResult free = Check(settings, Bookings());
+    EXPECT_EQ(free.exitCode, 0) << free.output;
+    EXPECT_NE(free.output.find("Sperre des Terminals 'ZutCtrl' (SKIP_EXISTING): ok\n"),
+              std::string::npos)
+        << free.output;
+
+    testing::TableHold otherRun(m_db, m_dir.Path() / "hold",
+                                "DO GET_LOCK('zubkimport ZutCtrl', 0)");
+    const ProcessResult busy = Check(settings, Bookings());
+    EXPECT_EQ(busy.exitCode, 4) << busy.output;
+    EXPECT_NE(busy.output.find("Sperre des Terminals 'ZutCtrl' (SKIP_EXISTING): Sperre des "
+                               "Terminals 'ZutCtrl' nicht erhalten: ein anderer Lauf fuer dieses "
+                               "Terminal importiert gerade (1 s gewartet)"),
+              std::string::npos)
+        << busy.output;
 }
 
 }  // namespace

@@ -315,3 +315,50 @@ TEST(ReadParameterFile, GivesNothingForAMissingFile) {
 
 }  // namespace
 }  // namespace zubk
+
+namespace zubk {
+
+// For messages of failed expectations.
+void PrintTo(const LineNotUsed& unused, std::ostream* out) {
+    *out << "line " << unused.Line << " reason " << static_cast<int>(unused.Why) << " key '"
+         << unused.Key << "' earlier " << unused.EarlierLine;
+}
+
+namespace {
+
+// The lines whose setting no run takes, which --check names: the run reads the file as ever.
+TEST(LinesNotUsed, NamesEveryLineWhoseSettingNoRunTakes) {
+    using Reason = LineNotUsed::Reason;
+    const std::vector<std::string_view> keys = {"LOGIN", "PASS", "BATCH_SIZE", "SKIP_EXISTING"};
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<LineNotUsed> expected;
+    };
+    const std::string good = "1;MAIN;\r\n1;LOGIN;u\r\n2;MAIN;\r\n2;PASS;p\r\n";
+    const Case cases[] = {
+        {"every line read", good, {}},
+        {"a third line under one entry number: the last single line",
+         good + "5;MAIN;\r\n5;BATCH_SIZE;1\r\n5;SKIP_EXISTING;YES\r\n",
+         {{7, Reason::OutOfStep, "SKIP_EXISTING", 0}, {7, Reason::LastSingleLine, "", 0}}},
+        {"a line missing in the middle: entries out of step from there",
+         "1;MAIN;\r\n1;LOGIN;u\r\n2;PASS;p\r\n3;MAIN;\r\n3;BATCH_SIZE;5\r\n",
+         {{3, Reason::OutOfStep, "PASS", 0}, {5, Reason::LastSingleLine, "", 0}}},
+        {"an unknown key",
+         good + "5;MAIN;\r\n5;SKIP_EXISTNG;YES\r\n",
+         {{6, Reason::UnknownKey, "SKIP_EXISTNG", 0}}},
+        {"a key twice: the first counts",
+         good + "5;MAIN;\r\n5;BATCH_SIZE;1\r\n6;MAIN;\r\n6;BATCH_SIZE;100",
+         {{8, Reason::KeyAgain, "BATCH_SIZE", 6}}},
+        {"nothing after a Ctrl-Z byte is read",
+         good + "\x1A"
+                "5;MAIN;\r\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LinesNotUsed(keys, c.content), c.expected) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace zubk

@@ -6,11 +6,7 @@
 
 namespace zubk::testing {
 
-namespace {
-
-constexpr std::string_view kHoldingStatement = "LOCK TABLES qxs402zpk WRITE; DO SLEEP(600)";
-
-}  // namespace
+namespace {}  // namespace
 
 bool WaitWhileRunning(BackgroundProcess& run, const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
@@ -26,15 +22,17 @@ bool WaitWhileRunning(BackgroundProcess& run, const std::function<bool()>& condi
     return false;
 }
 
-TableHold::TableHold(const TestDatabase& db, const std::filesystem::path& outputFolder) : m_db(db) {
+TableHold::TableHold(const TestDatabase& db, const std::filesystem::path& outputFolder,
+                     const std::string& holding)
+    : m_db(db) {
     std::filesystem::create_directories(outputFolder);
     m_client.emplace(
         "/usr/bin/mariadb",
         std::vector<std::string>{"--no-defaults", "-S", db.StateValue("ZUBK_TESTDB_SOCKET"), "-u",
-                                 "root", "qxsystem", "-e", std::string(kHoldingStatement)},
+                                 "root", "qxsystem", "-e", holding + "; DO SLEEP(600)"},
         outputFolder.string(), std::map<std::string, std::string>{}, outputFolder);
     EXPECT_TRUE(WaitWhileRunning(*m_client, [this] { return !HoldingConnections().empty(); }))
-        << "the table was not locked";
+        << "nothing is held";
 }
 
 void TableHold::Release() {

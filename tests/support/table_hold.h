@@ -23,7 +23,10 @@ bool WaitWhileRunning(BackgroundProcess& run, const std::function<bool()>& condi
 // next statement until the hold is let go: the test then knows where the run is.
 class TableHold {
 public:
-    TableHold(const TestDatabase& db, const std::filesystem::path& outputFolder);
+    // holding: what the holding connection does before it sleeps; by default it locks the
+    // target table.
+    TableHold(const TestDatabase& db, const std::filesystem::path& outputFolder,
+              const std::string& holding = "LOCK TABLES qxs402zpk WRITE");
     ~TableHold() { Release(); }
     TableHold(const TableHold&) = delete;
     TableHold& operator=(const TableHold&) = delete;
