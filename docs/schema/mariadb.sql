@@ -24,12 +24,17 @@ CREATE TABLE qxsystem.qxs405zzs (
 ) ENGINE = InnoDB;
 
 -- The booking's identity, which SKIP_EXISTING YES looks up before every insert. Without this
--- index every lookup reads the whole table.
+-- index every lookup reads the whole table. ZpkUhr comes last: the ORACLE form compares the time
+-- of day only (to_char), which no index serves, and the columns before it still narrow the
+-- lookup to the booking. (An index made with ZpkUhr fourth works too; with it Oracle reads every
+-- booking of the reader's day.)
 CREATE INDEX qxs402zpk_booking
-    ON qxsystem.qxs402zpk (ZpkTrm, ZpkLes, ZpkDtm, ZpkUhr, ZpkAsw, ZpkLfd);
+    ON qxsystem.qxs402zpk (ZpkTrm, ZpkLes, ZpkDtm, ZpkAsw, ZpkLfd, ZpkUhr);
 
 -- The tool's login (here zubk) needs:
 --   GRANT INSERT ON qxsystem.qxs402zpk TO 'zubk'@'%';
 --   GRANT SELECT ON qxsystem.qxs405zzs TO 'zubk'@'%';
 -- and with SKIP_EXISTING YES also:
 --   GRANT SELECT ON qxsystem.qxs402zpk TO 'zubk'@'%';
+-- (with SKIP_EXISTING, each session takes a named lock for its terminal with GET_LOCK, which
+-- needs no privilege)

@@ -23,12 +23,18 @@ CREATE TABLE QXSYSTEM.qxs405Zzs (
 );
 
 -- The booking's identity, which SKIP_EXISTING YES looks up before every insert. Without this
--- index every lookup reads the whole table.
+-- index every lookup reads the whole table. ZpkUhr comes last: the ORACLE form compares the time
+-- of day only (to_char), which no index serves, and the columns before it still narrow the
+-- lookup to the booking. (An index made with ZpkUhr fourth works too; with it Oracle reads every
+-- booking of the reader's day.)
 CREATE INDEX QXSYSTEM.Qxs402Zpk_Booking
-    ON QXSYSTEM.Qxs402Zpk (ZpkTrm, ZpkLes, ZpkDtm, ZpkUhr, ZpkAsw, ZpkLfd);
+    ON QXSYSTEM.Qxs402Zpk (ZpkTrm, ZpkLes, ZpkDtm, ZpkAsw, ZpkLfd, ZpkUhr);
 
 -- The tool's login (here zubk) needs:
 --   GRANT INSERT ON QXSYSTEM.Qxs402Zpk TO zubk;
 --   GRANT SELECT ON QXSYSTEM.qxs405Zzs TO zubk;
 -- and with SKIP_EXISTING YES also:
 --   GRANT SELECT ON QXSYSTEM.Qxs402Zpk TO zubk;
+--   GRANT EXECUTE ON SYS.DBMS_LOCK TO zubk;
+-- (with SKIP_EXISTING, each session takes a lock for its terminal, so that two runs for one
+-- terminal never check and insert the same booking at the same time; zubkimport --check tries it)

@@ -23,7 +23,6 @@ namespace {
 using testing::BackgroundProcess;
 using testing::NumberedBookings;
 using testing::OptionalSetting;
-using testing::ParseCountsLine;
 using testing::ProcessResult;
 using testing::TempDir;
 using testing::TestDatabase;
@@ -92,9 +91,8 @@ TEST_P(ConcurrentRuns, ThreeRunsWithTheSameBookingsAtOnceInsertEachOnce) {
         const ProcessResult* result = run->WaitFor(std::chrono::minutes(2));
         ASSERT_NE(result, nullptr) << "a run did not end";
         EXPECT_EQ(result->exitCode, 0) << result->output;
-        const std::string counts =
-            result->output.substr(result->output.rfind('\n', result->output.size() - 2) + 1);
-        EXPECT_EQ(ParseCountsLine(counts).refused, 0) << result->output;
+        // Exit code 0: every record imported, none refused, given up or in doubt.
+        EXPECT_EQ(result->output.find("nicht uebernommen"), std::string::npos) << result->output;
         EXPECT_EQ(result->output.find("aufgegeben"), std::string::npos) << result->output;
     }
     EXPECT_EQ(Rows(), kRecords);
