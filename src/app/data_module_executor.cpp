@@ -23,7 +23,8 @@ std::optional<StatementFailure> DataModuleExecutor::Ready(bool autoCommit,
         return std::nullopt;
     } catch (const EDatabaseError& error) {
         database.Close();
-        StatementFailure failure = FailureOf(error, std::string(statementText));
+        // The statement as the statement list shows it, with its line end.
+        StatementFailure failure = FailureOf(error, std::string(statementText) + "\n");
         if (failure.Kind == FailureKind::ConnectionLost || failure.Kind == FailureKind::TimedOut) {
             // Nothing of the statement has left: a connection that broke while it was being made
             // ready is one that could not be opened.
@@ -38,7 +39,10 @@ ExecutionResult DataModuleExecutor::Execute(std::string_view statement, InFlight
     query.SQL.Assign(statement);
     ExecutionResult result;
     inFlight = InFlightState::NotSent;
-    if ((result.Failure = Ready(true, query.SQL.Text()))) {
+    // Nearly always the connection is open in automatic commit: nothing to make ready.
+    const TDatabase& database = m_dm1.KESTRAVON;
+    if ((!database.Connected() || !database.AutoCommit()) &&
+        (result.Failure = Ready(true, statement))) {
         return result;
     }
     result.Sent = true;
@@ -142,7 +146,7 @@ void DataModuleExecutor::AbandonBlock(const BlockForm& form) {
 
 std::optional<StatementFailure> DataModuleExecutor::Reconnect() {
     m_dm1.KESTRAVON.Close();
-    return Ready(true, m_dm1.Qry1.SQL.Text());
+    return Ready(true, m_dm1.Qry1.SQL.Count() > 0 ? m_dm1.Qry1.SQL[0] : std::string_view());
 }
 
 }  // namespace zubk

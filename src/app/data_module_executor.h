@@ -33,7 +33,7 @@ public:
 
 private:
     // Opens the connection unless it is open, with automatic commit as asked; nothing has been
-    // sent when this fails.
+    // sent when this fails. statementText: the statement that waits for it, for the message.
     std::optional<StatementFailure> Ready(bool autoCommit, std::string_view statementText);
     // Leaves nothing of a failed block: rolls it back, or drops the connection.
     void AbandonBlock(const BlockForm& form);

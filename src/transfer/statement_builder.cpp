@@ -21,7 +21,7 @@ void InsertStatementBuilder::Build(std::string_view record, std::string& stateme
         write(record, nullptr, statement);
         return;
     }
-    m_plans.Build(record, ShapeOf(record).Key(), write, statement);
+    m_plans.Build(record, ShapeOfWholeRecord(record.data()).Key(), write, statement);
 }
 
 }  // namespace zubk

@@ -297,32 +297,18 @@ void WriteNotExisting(StatementWriter& sql, const StatementForm& form, const Fie
 
 }  // namespace
 
-std::size_t RecordShape::Key() const {
-    const std::size_t flags =
-        (LesDigits ? 1U : 0U) | (DateDigits ? 2U : 0U) | (TimeDigits ? 4U : 0U);
-    return flags * kBadgeLengths + std::min(BadgeLength, kBadgeLengths - 1);
-}
-
 RecordShape ShapeOf(std::string_view record) {
-    const BookingRecord fields = SplitBookingRecord(record);
+    if (record.size() == kBookingRecordLength) {
+        return ShapeOfWholeRecord(record.data());
+    }
     RecordShape shape;
+    const BookingRecord fields = SplitBookingRecord(record);
     // An empty reader (a short record) goes unquoted too: the server refuses the statement.
     shape.LesDigits = IsAsciiDigits(fields.LesText);
     shape.DateDigits = fields.DateText.size() == 6 && IsAsciiDigits(fields.DateText);
     shape.TimeDigits = fields.TimeText.size() == 6 && IsAsciiDigits(fields.TimeText);
     shape.BadgeLength = TrimRight(fields.AswText).size();
     return shape;
-}
-
-bool IsPlainRecord(std::string_view record) {
-    // Two reductions without an early exit, which the compiler turns into vector instructions.
-    unsigned char high = 0;
-    unsigned char apostrophes = 0;
-    for (const char c : record) {
-        high |= static_cast<unsigned char>(c);
-        apostrophes |= static_cast<unsigned char>(c == '\'');
-    }
-    return high < 0x80 && apostrophes == 0;
 }
 
 void WriteStatement(std::string_view record, std::string_view terminalName, SqlDialect dialect,

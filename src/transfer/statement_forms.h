@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,8 +31,45 @@ struct RecordShape {
 RecordShape ShapeOf(std::string_view record);
 
 // Whether the record's fields need neither conversion nor doubled apostrophes: no apostrophe and
-// no byte above 0x7F, as nearly every record.
-bool IsPlainRecord(std::string_view record);
+// no byte above 0x7F, as nearly every record. Two reductions without an early exit, which the
+// compiler turns into vector instructions.
+inline bool IsPlainRecord(std::string_view record) {
+    unsigned char high = 0;
+    unsigned char apostrophes = 0;
+    for (const char c : record) {
+        high |= static_cast<unsigned char>(c);
+        apostrophes |= static_cast<unsigned char>(c == '\'');
+    }
+    return high < 0x80 && apostrophes == 0;
+}
+
+// The shape of a record of 33 bytes (see ShapeOf), which every record of a run takes: inline,
+// so that the builder fuses it with the rest of its look at the record.
+inline RecordShape ShapeOfWholeRecord(const char* record) {
+    const auto allDigits = [record](std::size_t first, std::size_t count) {
+        bool other = false;
+        for (std::size_t i = first; i < first + count; ++i) {
+            other |= static_cast<unsigned>(static_cast<unsigned char>(record[i]) - '0') > 9U;
+        }
+        return !other;
+    };
+    RecordShape shape;
+    shape.DateDigits = allDigits(0, 6);
+    shape.TimeDigits = allDigits(6, 6);
+    shape.LesDigits = allDigits(15, 2);
+    std::size_t badgeEnd = 32;
+    while (badgeEnd >= 20 && static_cast<unsigned char>(record[badgeEnd - 1]) <= ' ') {
+        --badgeEnd;
+    }
+    shape.BadgeLength = badgeEnd - 19;
+    return shape;
+}
+
+inline std::size_t RecordShape::Key() const {
+    const std::size_t flags =
+        (LesDigits ? 1U : 0U) | (DateDigits ? 2U : 0U) | (TimeDigits ? 4U : 0U);
+    return flags * kBadgeLengths + std::min(BadgeLength, kBadgeLengths - 1);
+}
 
 // Writes the statement for the record into statement (whose capacity is reused); with plan, also
 // notes it there as the plan of the record's shape. See BuildInsertStatement.

@@ -490,3 +490,42 @@ TEST(ProbeRecord, ChangesEveryByteForOneOfItsKindAndKeepsTheShape) {
 
 }  // namespace
 }  // namespace zubk
+
+namespace zubk {
+namespace {
+
+// The shape as the plain rules say it, byte by byte, against ShapeOf's eight bytes at a time:
+// bytes around the digits ('/' and ':'), blanks and control bytes, and bytes above 0x7F.
+TEST(ShapeOf, ReadsTheFieldsAsTheirRulesSay) {
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string alphabet =
+        std::string("0123456789/:; aZ'") + '\x1F' + '\x7F' + '\x80' + '\xE9';
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int i = 0; i < 5000; ++i) {
+        std::string record(33, '0');
+        for (char& c : record) {
+            if (random() % 3 == 0) {
+                c = alphabet[pick(random)];
+            }
+        }
+        const RecordShape shape = ShapeOf(record);
+        EXPECT_EQ(shape.DateDigits, digits(record.substr(0, 6))) << record;
+        EXPECT_EQ(shape.TimeDigits, digits(record.substr(6, 6))) << record;
+        EXPECT_EQ(shape.LesDigits, digits(record.substr(15, 2))) << record;
+        std::string_view badge = std::string_view(record).substr(19, 13);
+        while (!badge.empty() && static_cast<unsigned char>(badge.back()) <= ' ') {
+            badge.remove_suffix(1);
+        }
+        EXPECT_EQ(shape.BadgeLength, badge.size()) << record;
+        const bool plain = std::none_of(record.begin(), record.end(), [](char c) {
+            return c == '\'' || static_cast<unsigned char>(c) >= 0x80;
+        });
+        EXPECT_EQ(IsPlainRecord(record), plain) << record;
+    }
+}
+
+}  // namespace
+}  // namespace zubk
