@@ -1,5 +1,7 @@
 #include "platform/stop_signals.h"
 
+#include <stdexcept>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -14,6 +16,8 @@ namespace {
 
 std::atomic<bool> g_stopRequested{false};
 std::atomic<unsigned> g_stopRequests{0};
+// Whether a StopSignals object lives: the handlers and the earlier dispositions are one set.
+std::atomic<bool> g_owned{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 static_assert(std::atomic<unsigned>::is_always_lock_free, "counted from a signal handler");
 
@@ -21,6 +25,15 @@ static_assert(std::atomic<unsigned>::is_always_lock_free, "counted from a signal
 void CountStopRequest() {
     g_stopRequests.fetch_add(1);
     g_stopRequested.store(true);
+}
+
+// Takes the one set of handlers for a new object, which starts with no request counted.
+void Own() {
+    if (g_owned.exchange(true)) {
+        throw std::logic_error("StopSignals: a second object while one lives");
+    }
+    g_stopRequests.store(0);
+    g_stopRequested.store(false);
 }
 
 }  // namespace
@@ -51,11 +64,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }  // namespace
 
 StopSignals::StopSignals() {
+    Own();
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 StopSignals::~StopSignals() {
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    g_owned.store(false);
 }
 
 #else
@@ -72,6 +87,7 @@ extern "C" void OnStopSignal(int) {
 }  // namespace
 
 StopSignals::StopSignals() {
+    Own();
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -89,6 +105,7 @@ StopSignals::~StopSignals() {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], &g_earlier[i], nullptr);
     }
+    g_owned.store(false);
 }
 
 #endif

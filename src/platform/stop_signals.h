@@ -11,7 +11,8 @@ namespace zubk::platform {
 // either (and still does not after the object is gone).
 //
 // The flag and the count have static storage duration, so that a signal that arrives while the
-// object goes away writes nothing that is gone. One object at a time.
+// object goes away writes nothing that is gone. One object at a time (a second throws
+// std::logic_error); each starts with no request counted.
 class StopSignals {
 public:
     StopSignals();
