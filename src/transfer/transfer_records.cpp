@@ -46,7 +46,7 @@ public:
     void Run() {
         while (m_ledger.NextRecord < m_records.size()) {
             if (m_services.StopRequested.load()) {
-                Stop(StopReason::Interrupted, 0);
+                StopOnRequest();
                 break;
             }
             const bool goOn =
@@ -288,7 +288,7 @@ private:
                 }
                 m_services.Clock.Pause(std::min(pause, left));
                 if (m_services.StopRequested.load()) {
-                    Stop(StopReason::Interrupted, 0);
+                    StopOnRequest();
                     return false;
                 }
                 pause = std::min(pause * 2, kLongestReconnectPause);
@@ -357,6 +357,15 @@ private:
         }
         Stop(StopReason::TooManyFailures, m_policy.MaxFailures);
         return true;
+    }
+
+    // A request to stop: a signal, or the run's own time limit.
+    void StopOnRequest() {
+        if (m_services.TimeLimitReached != nullptr && m_services.TimeLimitReached->load()) {
+            Stop(StopReason::TimeLimit, m_services.TimeLimitSeconds);
+        } else {
+            Stop(StopReason::Interrupted, 0);
+        }
     }
 
     void Stop(StopReason reason, std::int64_t figure) {

@@ -267,7 +267,8 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
               "exit_code=4\ninput_file=in/a.txt\nrecords=10\nstatements=6\nrows_inserted=5\n"
               "inserted=4\ninserted_nothing=1\nrefused=0\nmalformed=0\nnot_attempted=4\n"
               "in_doubt=1\nskip_existing=yes\nreject_file=FULL\n"
-              "reject_records=5\nreject_file_ok=yes\ninput_changed=yes\nstop_reason=no_answer\n");
+              "reject_records=5\nreject_file_ok=yes\ninput_changed=yes\nstop_reason=no_answer\n"
+              "input_missing=no\n");
     report.Early = EarlyEnd::Settings;
     report.RejectFile.clear();
     report.InputFile = "a\nb";
