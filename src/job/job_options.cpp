@@ -98,10 +98,11 @@ ParsedJobOptions ParseJobOptions(std::span<const std::string> arguments,
             timeLimitText = text;
             timeLimitSource = "--time-limit";
         } else if (argument == "-p") {
-            parsed.Error =
-                "-p belongs to the wrapper zubkimport-job, which runs PROGRAM --job; "
-                "zubkimport --job imports in its own process";
-            return parsed;
+            // The shell job ran PROGRAM; this job imports in its own process. Settings that
+            // still pass -p keep working, and the job says that it is not used.
+            if (!value(options.IgnoredProgram)) {
+                return parsed;
+            }
         } else {
             parsed.Error = "unknown option " + argument;
             return parsed;

@@ -24,6 +24,9 @@ struct JobOptions {
     std::string LogFile;  // --log: standard output and error appended to this file
     bool Check = false;   // --check: the set-up check with the job's settings, nothing imported
     bool Help = false;    // --help
+    // -p PROGRAM of the shell job, which ran PROGRAM: accepted and not used (the wrapper
+    // zubkimport-job still runs "PROGRAM --job").
+    std::string IgnoredProgram;
 };
 
 // What the command line asked for, or why it cannot be run (Error, for the usage message).

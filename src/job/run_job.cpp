@@ -518,6 +518,11 @@ int RunJob(int argc, const char* const argv[]) {
         }
     }
     JobLog log(options.ToSystemLog, !options.LogFile.empty(), options.AlertCommand);
+    if (!options.IgnoredProgram.empty()) {
+        log.Warning("-p " + options.IgnoredProgram +
+                    " is not used: zubkimport --job imports in its own process (the wrapper "
+                    "zubkimport-job runs PROGRAM --job)");
+    }
     // A stop request (a scheduler's time limit, a shutdown) ends the run as it should, and the
     // job still acts on its outcome.
     const platform::StopSignals stopSignals;

@@ -73,9 +73,6 @@ TEST(ParseJobOptions, RefusesWhatItCannotRun) {
         {{"a.txt", "b.txt"}, "one bookings file only, after the options"},
         {{"-a"}, "option -a needs a value"},
         {{"-x", "f.txt"}, "unknown option -x"},
-        {{"-p", "/usr/bin/zubkimport", "f.txt"},
-         "-p belongs to the wrapper zubkimport-job, which runs PROGRAM --job; zubkimport --job "
-         "imports in its own process"},
         {{"--time-limit", "0", "f.txt"},
          "--time-limit '0' is no whole number of seconds from 1 to 604800"},
         {{"--time-limit", "30m", "f.txt"},
@@ -90,6 +87,14 @@ TEST(ParseJobOptions, RefusesWhatItCannotRun) {
     const ParsedJobOptions fromEnvironment = Parse({"f.txt"}, {{"ZUBK_TIME_LIMIT", "soon"}});
     EXPECT_EQ(fromEnvironment.Error,
               "ZUBK_TIME_LIMIT 'soon' is no whole number of seconds from 1 to 604800");
+}
+
+// Settings written for the shell job may still pass -p: taken, and not used.
+TEST(ParseJobOptions, TakesTheShellJobsProgramOptionWithoutUsingIt) {
+    const ParsedJobOptions parsed = Parse({"-p", "/opt/zubk/zubkimport", "f.txt"});
+    ASSERT_TRUE(parsed.Options) << parsed.Error;
+    EXPECT_EQ(parsed.Options->IgnoredProgram, "/opt/zubk/zubkimport");
+    EXPECT_EQ(parsed.Options->InputFile, "f.txt");
 }
 
 TEST(ParseJobOptions, HelpNeedsNoFile) {
