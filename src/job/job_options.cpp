@@ -1,39 +1,62 @@
 #include "job/job_options.h"
 
+#include <algorithm>
+
 #include "app/run.h"
 
 namespace zubk::job {
 
 namespace {
 
-constexpr std::string_view kUsageLine =
-    "usage: zubkimport --job [-l] [-a ARCHIVE_DIR] [-s SECTION] [-t TERMINAL]\n"
-    "                        [--time-limit SECONDS] [--alert-command PROGRAM] [--log FILE]\n"
-    "                        [--check] FILE\n";
+constexpr JobOptionInfo kOptions[] = {
+    {"-a", "ARCHIVE_DIR", "", "where imported files go (default: FILE's archive/)"},
+    {"-s", "SECTION", "", "the import's first argument (default: VEXLO62P)"},
+    {"-t", "TERMINAL", "", "the terminal name in every row (default: ZutCtrl)"},
+    {"-l", "", "", "output to the system log; warnings, alerts to stderr"},
+    {"--time-limit", "SECONDS", "ZUBK_TIME_LIMIT", "stop the run as on SIGTERM after this long"},
+    {"--alert-command", "PROGRAM", "ZUBK_ALERT_COMMAND",
+     "run PROGRAM with each alert's text as argument"},
+    {"--log", "FILE", "", "append output and messages to FILE (for a task)"},
+    {"--check", "", "", "check the set-up as this job runs; import nothing"},
+    {"-p", "PROGRAM", "", "not used here; the wrapper zubkimport-job runs it"},
+    {"--help", "", "", "show this help"},
+};
 
-constexpr std::string_view kOptionsText =
-    "\n"
-    "Imports FILE as a scheduled job: marks the run, runs the import, then archives FILE,\n"
-    "leaves it for the next run (SKIP_EXISTING YES) or holds it (FILE.held), and alerts\n"
-    "when a person must act. See man zubkimport-job.\n"
-    "\n"
-    "  -a ARCHIVE_DIR           where imported files go (default: archive beside FILE)\n"
-    "  -s SECTION               the import's first argument (default: VEXLO62P)\n"
-    "  -t TERMINAL              the terminal name in every row (default: ZutCtrl)\n"
-    "  -l                       output to the system log; warnings and alerts to\n"
-    "                           standard error only (for cron)\n"
-    "  --time-limit SECONDS     stop the run as on SIGTERM after this long\n"
-    "                           (default: ZUBK_TIME_LIMIT, else none)\n"
-    "  --alert-command PROGRAM  run PROGRAM with each alert's text as its argument\n"
-    "                           (default: ZUBK_ALERT_COMMAND)\n"
-    "  --log FILE               append standard output and error to FILE\n"
-    "  --check                  check the set-up as this job would run, import nothing\n"
-    "  --help                   show this help\n";
+constexpr std::string_view kFileEndings[] = {".held", ".importing", ".nights"};
 
 }  // namespace
 
+std::span<const JobOptionInfo> JobOptionTable() {
+    return kOptions;
+}
+
+std::span<const std::string_view> JobFileEndings() {
+    return kFileEndings;
+}
+
 std::string JobUsage() {
-    return std::string(kUsageLine) + std::string(kOptionsText);
+    std::string text = "usage: zubkimport --job [OPTION...] FILE\n\n";
+    text +=
+        "Imports FILE as a scheduled job: marks the run, runs the import, then\n"
+        "archives FILE, leaves it for the next run (SKIP_EXISTING YES) or holds it\n"
+        "(FILE.held), and alerts when a person must act. See man zubkimport-job.\n\n";
+    for (const JobOptionInfo& option : kOptions) {
+        std::string line = "  ";
+        line.append(option.Name);
+        if (!option.Value.empty()) {
+            line.append(" ").append(option.Value);
+        }
+        // The descriptions in one column; the setting's name on a line of its own, so that
+        // every line fits 80 columns.
+        line.append(line.size() < 27 ? 27 - line.size() : 1, ' ');
+        line.append(option.Help);
+        if (!option.Environment.empty()) {
+            line.append("\n").append(27, ' ');
+            line.append("(default: ").append(option.Environment).append(")");
+        }
+        text.append(line).append("\n");
+    }
+    return text;
 }
 
 ParsedJobOptions ParseJobOptions(std::span<const std::string> arguments,

@@ -43,6 +43,20 @@ using Environment = std::function<std::optional<std::string>(std::string_view na
 ParsedJobOptions ParseJobOptions(std::span<const std::string> arguments,
                                  const Environment& environment);
 
+// One option of the job, as the parser takes it and the help and the manual page show it.
+struct JobOptionInfo {
+    std::string_view Name;         // "-a", "--time-limit"
+    std::string_view Value;        // "ARCHIVE_DIR"; empty for a switch
+    std::string_view Environment;  // the setting used without the option; empty: none
+    std::string_view Help;         // one line
+};
+
+// Every option, in the order the help lists them.
+std::span<const JobOptionInfo> JobOptionTable();
+
+// The files the job keeps beside the bookings file FILE, by their ending.
+std::span<const std::string_view> JobFileEndings();
+
 // "usage: ..." and the options, one a line, for --help and a wrong call.
 std::string JobUsage();
 
