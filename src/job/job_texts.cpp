@@ -123,6 +123,17 @@ std::string ToGoOnAfterPartialRun(const TextContext& context) {
     const bool changed = report.InputChanged || context.ChangedAfterRun;
     int step = 1;
     const auto next = [&step] { return std::to_string(step++) + ". "; };
+    if (rejectUsable && report.RejectRecords == 0 && changed) {
+        // Every record read went in: only what came after them is missing.
+        text += "reject file: none, every record that the run read was imported\n";
+        text += "To go on:\n";
+        text += next() + "make a new bookings file of what " + input + " holds after its first " +
+                std::to_string(report.BytesRead) + " bytes\n";
+        text += next() + "move " + input + " into the archive folder " + context.ArchiveDir +
+                ", put the new file in its place under the name " + input +
+                ", then delete this file.\n";
+        return text;
+    }
     if (rejectUsable) {
         text += "reject file: " + report.RejectFile + " (" + std::to_string(report.RejectRecords) +
                 " records), written by this run\n";

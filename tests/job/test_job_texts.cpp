@@ -72,6 +72,22 @@ TEST(HoldText, WithoutAUsableRejectFileListsTheRecordsToTake) {
               "place under the name /in/f.txt, then delete this file.\n");
 }
 
+// Every record read went in, then the file grew: the rest is what to import.
+TEST(HoldText, WhenOnlyWhatCameAfterTheRunIsMissingNamesThatPart) {
+    RunReport report = StoppedRun();
+    report.ExitCode = 2;
+    report.Stop = StopReason::None;
+    report.RejectRecords = 0;
+    report.InputChanged = true;
+    const std::string text = HoldText(HoldKind::NotAllImported, Context(&report), kNow);
+    EXPECT_EQ(text.substr(text.find("reject file:")),
+              "reject file: none, every record that the run read was imported\n"
+              "To go on:\n"
+              "1. make a new bookings file of what /in/f.txt holds after its first 198 bytes\n"
+              "2. move /in/f.txt into the archive folder /archive, put the new file in its "
+              "place under the name /in/f.txt, then delete this file.\n");
+}
+
 // A run that was cut off wrote no reject file: the one beside the file is an earlier run's.
 TEST(HoldText, AfterACutOffRunNeverPointsAtAnEarlierRejectFile) {
     TextContext context = Context(nullptr);
