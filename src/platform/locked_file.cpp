@@ -161,9 +161,11 @@ std::optional<SystemError> ReplaceLockedFile(const std::string&, std::string_vie
     return std::nullopt;
 }
 
-std::optional<SystemError> RemoveLockedFile(const std::string&, FileHandle& held) {
+std::optional<SystemError> RemoveLockedFile(const std::string& path, FileHandle& held) {
+    // By name, so that only the name goes, whatever it stands for; the file stays until held
+    // is closed, which it shares the deletion with.
     std::optional<SystemError> error;
-    if (!DeleteHandle(held.Native())) {
+    if (!DeleteFileW(Wide(path).c_str())) {
         error = LastSystemError();
     }
     held = FileHandle();
