@@ -137,7 +137,7 @@ private:
 
     void DropOrphanedMark() {
         platform::ProbeResult probe = platform::ProbeLockedFile(m_paths.Mark);
-        if (probe.Outcome == platform::ProbeOutcome::Orphaned) {
+        if (probe.Outcome == platform::ProbeOutcome::Orphaned && ParseMark(probe.Content)) {
             platform::RemoveLockedFile(m_paths.Mark, probe.File);
         }
     }
@@ -222,6 +222,15 @@ private:
                                 probe.Error.Text + "): nothing imported from " + m_shown);
                     return kExitJobFailed;
                 case platform::ProbeOutcome::Orphaned:
+                    // Only a mark of this job's is acted on, replaced or removed: anything
+                    // else at its name (a file of someone's, what a link points at where the
+                    // system shows a link as its target) is left as it is.
+                    if (!ParseMark(probe.Content)) {
+                        m_log.Alert(m_paths.Mark +
+                                    " is no mark of this job: nothing imported from " + m_shown +
+                                    "; look at it and remove it");
+                        return kExitJobFailed;
+                    }
                     m_mark = std::move(probe.File);
                     return ActOnCutOffRun(probe.Content);
             }
@@ -235,22 +244,20 @@ private:
         const std::optional<Mark> mark = ParseMark(content);
         CutOffFacts facts;
         facts.Before = m_nights;
-        // A mark that cannot be read counts as a run that may have sent anything, in the
-        // mode that never sends a booking twice.
-        facts.Phase = mark ? mark->Phase : MarkPhase::Sending;
-        facts.SkipExisting = mark && mark->SkipExisting;
-        if (mark && mark->Phase == MarkPhase::Archiving) {
+        facts.Phase = mark->Phase;
+        facts.SkipExisting = mark->SkipExisting;
+        if (mark->Phase == MarkPhase::Archiving) {
             facts.ArchivedCopyThere =
                 !mark->ArchiveTarget.empty() && AnythingAt(mark->ArchiveTarget);
             facts.InputAsImported = mark->Stamp && !mark->Input.empty() &&
                                     platform::StampOfPath(mark->Input) == mark->Stamp;
         }
         const CutOffDecision decision = DecideAfterCutOff(facts);
-        if (mark && !mark->Input.empty()) {
+        if (!mark->Input.empty()) {
             m_text.Input = mark->Input;
         }
-        m_text.RejectFile = mark ? mark->RejectFile : std::string();
-        m_text.BytesImported = mark && mark->Stamp ? mark->Stamp->Size : 0;
+        m_text.RejectFile = mark->RejectFile;
+        m_text.BytesImported = mark->Stamp ? mark->Stamp->Size : 0;
         SaveNights(decision.After);
         std::string told = ConcernsText(decision.Concerns, m_text);
         switch (decision.Action) {
@@ -497,6 +504,11 @@ int RunJob(int argc, const char* const argv[]) {
         const std::string usage = JobUsage();
         std::fwrite(usage.data(), 1, usage.size(), stdout);
         return kExitSuccess;
+    }
+    if (!options.LogFile.empty()) {
+        // The log's folder is made when it is missing, as for the archive.
+        std::error_code ignored;
+        std::filesystem::create_directories(PathOf(options.LogFile).parent_path(), ignored);
     }
     if (!options.LogFile.empty() && !platform::AppendOutputTo(options.LogFile)) {
         WriteStandardError("zubkimport --job: the log file " + options.LogFile +

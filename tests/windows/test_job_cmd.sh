@@ -197,7 +197,8 @@ for name in importing held; do
     ln -s "$work/canary" "$input.$name"
     job -a "$(windows_path "$work/archive")" "$winput"
     expect "a link at FILE.$name: not imported" test "$status" -ne 0 -a -e "$input"
-    rm -f "$input.$name"
+    # Wine shows a link as the file it points at: a mark that is none holds the file.
+    rm -f "$input.importing" "$input.held"
 done
 expect "links: the target is unchanged" same "$(sha256sum <"$work/canary")" "$canary"
 
