@@ -48,8 +48,8 @@ run() {
 expect "postinst and postrm are there and executable" test -x "$control/postinst" -a -x "$control/postrm"
 run postinst configure ""
 expect "install: postinst succeeds" same "$status" 0
-expect "install: the system account zubk is made, with its group" matches "$calls" \
-    '^adduser --system --group .*zubk$'
+expect "install: the system account zubk is made, with its group" \
+    matches "$(head -n 1 <<<"$calls")" '^adduser --system --group .* zubk$'
 expect "install: systemd reloads its units" matches "$calls" $'\nsystemctl --system daemon-reload$'
 expect "install: the account is there" same "$(<"$work/accounts")" zubk
 
