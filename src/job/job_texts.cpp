@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kTable = "QXSYSTEM.Qxs402Zpk";
 constexpr std::string_view kIdentity = "ZpkTrm, ZpkLes, ZpkDtm, ZpkUhr, ZpkAsw, ZpkLfd";
+constexpr const char* kIfItGrew = ", if it has grown since the run";
 
 std::string StopName(const RunReport& report) {
     return std::string(StopReasonName(report.Stop, report.Early));
@@ -146,10 +147,10 @@ std::string ToGoOnAfterPartialRun(const TextContext& context) {
                     ") and delete from the reject file those that are there:\n";
             AddRecordLines(text, report, true);
         }
-        if (changed) {
-            text += next() + "append to the reject file what " + input + " holds after its first " +
-                    std::to_string(report.BytesRead) + " bytes\n";
-        }
+        // Also when the file has not changed yet: bookings written before the person acts
+        // would be lost with it otherwise.
+        text += next() + "append to the reject file what " + input + " holds after its first " +
+                std::to_string(report.BytesRead) + " bytes" + (changed ? "" : kIfItGrew) + "\n";
         text += next() + "move " + input + " into the archive folder " + context.ArchiveDir +
                 ", put the reject file in its place under the name " + input +
                 ", then delete this file.\n";
@@ -171,10 +172,8 @@ std::string ToGoOnAfterPartialRun(const TextContext& context) {
                 " at byte " + std::to_string(report.FirstNotAttempted->Offset) +
                 " to the end of the file\n";
     }
-    if (changed) {
-        text += next() + "add to it what " + input + " holds after its first " +
-                std::to_string(report.BytesRead) + " bytes\n";
-    }
+    text += next() + "add to it what " + input + " holds after its first " +
+            std::to_string(report.BytesRead) + " bytes" + (changed ? "" : kIfItGrew) + "\n";
     text += next() + "move " + input + " into the archive folder " + context.ArchiveDir +
             ", put the new file in its place under the name " + input +
             ", then delete this file.\n";

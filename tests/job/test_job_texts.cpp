@@ -49,7 +49,9 @@ TEST(HoldText, AfterAPartialRunNamesThisRunsRejectFileAndTheRecordsInDoubt) {
                   "uebernommen\") in the table QXSYSTEM.Qxs402Zpk (by ZpkTrm, ZpkLes, ZpkDtm, "
                   "ZpkUhr, ZpkAsw, ZpkLfd) and delete from the reject file those that are there:\n"
                   "record in doubt: 4 at byte 99\n"
-                  "2. move /in/f.txt into the archive folder /archive, put the reject file in its "
+                  "2. append to the reject file what /in/f.txt holds after its first 198 bytes, "
+                  "if it has grown since the run\n"
+                  "3. move /in/f.txt into the archive folder /archive, put the reject file in its "
                   "place under the name /in/f.txt, then delete this file.\n");
 }
 
