@@ -266,7 +266,7 @@ case_rejected() {
     expect "the hold names this run's reject file" \
         matches "$held" $'\nreject file: '"$work/in/bookings.txt.bookings.rej"' \(1 records\), written by this run'$'\n'
     expect "and the steps" matches "$held" \
-        "2\\. append to the reject file what $input holds after its first 66 bytes, if it has grown since the run.3\\. move $input into the archive folder $work/archive, put the reject file in its place under the name $input, then delete this file\\."
+        "1\\. append to the reject file what $input holds after its first 66 bytes, if it has grown since the run.2\\. move $input into the archive folder $work/archive, put the reject file in its place under the name $input, then delete this file\\."
     expect "the alert says it is held" matches "$(alerts)" \
         "not every record was imported \\(exit code 2, .* 1 refused, .*\\); $input is held: what to do is in $input.held"
 
