@@ -1,5 +1,6 @@
 #include "job/run_job.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/run.h"
@@ -39,6 +41,8 @@ namespace {
 constexpr int kExitJobFailed = kExitRunFailed;
 // A held file: nothing imported until a person has dealt with it.
 constexpr int kExitHeld = kExitRecordsRejected;
+// How long an archived file is watched for a writer that still had it open.
+constexpr std::chrono::seconds kArchiveSettle{1};
 
 std::filesystem::path PathOf(const std::string& name) {
     if constexpr (kFileNamesAreUtf8) {
@@ -400,7 +404,7 @@ private:
                                    "delete " +
                                    m_text.HeldFile);
                 }
-            } else if (platform::StampOfPath(target) != report.InputStamp) {
+            } else if (ChangedWhileArchived(target, report)) {
                 // Bookings were appended while it was moved: back where it was, as a file
                 // that changed after the run.
                 if (!platform::MoveWithoutReplacing(target, input)) {
@@ -445,6 +449,16 @@ private:
         }
         ReleaseMark();
         return exitCode;
+    }
+
+    // Whether bookings reached the file while it was moved, or a moment after: a writer that
+    // had it open before the move writes into the archived file.
+    static bool ChangedWhileArchived(const std::string& target, const RunReport& report) {
+        if (platform::StampOfPath(target) != report.InputStamp) {
+            return true;
+        }
+        std::this_thread::sleep_for(kArchiveSettle);
+        return platform::StampOfPath(target) != report.InputStamp;
     }
 
     bool ChangedSince(const RunReport& report) const {
