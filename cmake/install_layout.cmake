@@ -1,9 +1,11 @@
 # What "cmake --install" and the packages install, and where.
 #
 # Linux (prefix /usr for the .deb, /usr/local by default):
-#   bin/zubkimport, bin/zubkimport-job         the program and the job that schedulers run
+#   bin/zubkimport, bin/zubkimport-job         the program (zubkimport --job is the scheduled
+#                                              job) and the wrapper that earlier jobs call
 #   lib/systemd/system/zubkimport@.service     a job per instance NAME, its settings in
-#   lib/systemd/system/zubkimport@.timer       /etc/zubkimport/NAME.conf (examples/)
+#   lib/systemd/system/zubkimport@.timer       /etc/zubkimport/NAME.conf (examples/), and
+#   lib/systemd/system/zubkimport-check@.service  its set-up check
 #   share/man/man1/zubkimport.1.gz, zubkimport-job.1.gz
 #   share/doc/zubkimport/                      README.md with the documents it links to under
 #                                              docs/, the examples, copyright, changelog.gz
@@ -52,6 +54,7 @@ if(NOT WIN32)
     install(FILES ${compressed_dir}/zubkimport.1.gz ${compressed_dir}/zubkimport-job.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES examples/zubkimport@.service examples/zubkimport@.timer
+                  examples/zubkimport-check@.service
             DESTINATION ${ZUBK_SYSTEMD_UNITDIR})
     # A native Debian package has one changelog, named changelog.gz.
     install(FILES packaging/copyright ${compressed_dir}/changelog.gz

@@ -41,7 +41,11 @@ else()
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # unixodbc brings the driver manager (libodbc2) and its isql for trying a data source;
     # the MariaDB driver is one choice of several, so it is only suggested.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS unixodbc)
+    # adduser makes the account zubk that the systemd units run the job as (postinst).
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "unixodbc, adduser")
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst
+        ${PROJECT_SOURCE_DIR}/packaging/postrm)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS odbc-mariadb)
     # The C and C++ run-time libraries the program was linked against, with their versions,
     # where dpkg-shlibdeps (package dpkg-dev) is there to find them.

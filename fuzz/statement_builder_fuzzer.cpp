@@ -154,97 +154,158 @@ void ExpectTail(StatementMatcher& sql, const Fields& f, std::string_view current
     sql.Literal({Field(f.code), Field(f.suffix)});
 }
 
-// The check that no row holds the booking: "column = value", null-safe where the dialect
-// needs it, for every field of the booking's identity.
+// The check that no row holds the booking as the insert would store it: texts byte for byte,
+// the reader converted as the insert converts it, every column null-safe where its value may be
+// NULL (a date or time of six digits never is).
 struct Form {
     const char* name;
     void (*date)(StatementMatcher&, const Fields&);
     void (*time)(StatementMatcher&, const Fields&);
     std::string_view currentTime;
-    // How each dialect compares: "=" or "<=>", and whether Oracle's long null-safe form.
-    std::string_view same;
-    bool oracle;
+    SqlDialect dialect;
 };
 
-void ExpectSame(StatementMatcher& sql, const Form& form, std::string_view column,
-                LiteralPart value) {
-    if (form.oracle) {
-        sql.Sql("(");
+template <typename Value>
+void ExpectNullSafe(StatementMatcher& sql, const Form& form, std::string_view column, Value value) {
+    if (form.dialect == SqlDialect::MySql) {
         sql.Sql(column);
-        sql.Sql(" = ");
-        sql.Literal({value});
-        sql.Sql(" OR (");
-        sql.Sql(column);
-        sql.Sql(" IS NULL AND ");
-        sql.Literal({value});
-        sql.Sql(" IS NULL))");
-    } else {
-        sql.Sql(column);
-        sql.Sql(form.same);
-        sql.Literal({value});
+        sql.Sql(" <=> ");
+        value();
+        return;
+    }
+    sql.Sql("(");
+    sql.Sql(column);
+    sql.Sql(" = ");
+    value();
+    sql.Sql(" OR (");
+    sql.Sql(column);
+    sql.Sql(" IS NULL AND ");
+    value();
+    sql.Sql(" IS NULL))");
+}
+
+void ExpectSameText(StatementMatcher& sql, const Form& form, std::string_view column,
+                    LiteralPart value) {
+    const auto literal = [&] { sql.Literal({value}); };
+    switch (form.dialect) {
+        case SqlDialect::Oracle:
+            sql.Sql("((");
+            sql.Sql(column);
+            sql.Sql(" = ");
+            literal();
+            sql.Sql(" AND NLSSORT(");
+            sql.Sql(column);
+            sql.Sql(", ");
+            sql.Literal({Fixed("NLS_SORT=BINARY")});
+            sql.Sql(") = NLSSORT(");
+            literal();
+            sql.Sql(", ");
+            sql.Literal({Fixed("NLS_SORT=BINARY")});
+            sql.Sql(")) OR (");
+            sql.Sql(column);
+            sql.Sql(" IS NULL AND ");
+            literal();
+            sql.Sql(" IS NULL))");
+            return;
+        case SqlDialect::MsSql:
+            sql.Sql("((");
+            sql.Sql(column);
+            sql.Sql(" = ");
+            literal();
+            sql.Sql(" AND CONVERT(varbinary(max), ");
+            sql.Sql(column);
+            sql.Sql(") = CONVERT(varbinary(max), ");
+            literal();
+            sql.Sql(")) OR (");
+            sql.Sql(column);
+            sql.Sql(" IS NULL AND ");
+            literal();
+            sql.Sql(" IS NULL))");
+            return;
+        case SqlDialect::MySql:
+            sql.Sql(column);
+            sql.Sql(" <=> ");
+            literal();
+            sql.Sql(" AND ");
+            sql.Sql("CAST(CONVERT(");
+            sql.Sql(column);
+            sql.Sql(" USING utf8mb4) AS BINARY) <=> CAST(CONVERT(");
+            literal();
+            sql.Sql(" USING utf8mb4) AS BINARY)");
+            return;
     }
 }
 
 void ExpectNotExisting(StatementMatcher& sql, const Form& form, const Fields& f,
                        std::string_view terminal) {
+    const bool mySql = form.dialect == SqlDialect::MySql;
     sql.Sql(" AND NOT EXISTS (SELECT 1 FROM QXSYSTEM.Qxs402Zpk WHERE ");
-    ExpectSame(sql, form, "ZpkTrm", Fixed(terminal));
+    ExpectSameText(sql, form, "ZpkTrm", Fixed(terminal));
     sql.Sql(" AND ");
+    const auto forTheCodesRow = [&](auto value) {
+        return [&sql, value] {
+            sql.Sql("CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN ");
+            value();
+            sql.Sql(" END");
+        };
+    };
     if (!f.les.empty() && AllDigits(f.les)) {
-        sql.Sql("ZpkLes");
-        sql.Sql(form.same);
+        sql.Sql(mySql ? "ZpkLes <=> " : "ZpkLes = ");
         sql.Sql(f.les);
-    } else if (form.oracle) {
-        sql.Sql("(CAST(ZpkLes AS VARCHAR2(40)) = TRIM(");
-        sql.Literal({Field(f.les)});
-        sql.Sql(") OR (ZpkLes IS NULL AND TRIM(");
-        sql.Literal({Field(f.les)});
-        sql.Sql(") IS NULL))");
-    } else if (form.same == " = ") {
-        sql.Sql("CONVERT(varchar(40), ZpkLes) = LTRIM(RTRIM(");
-        sql.Literal({Field(f.les)});
-        sql.Sql("))");
     } else {
-        sql.Sql("CAST(ZpkLes AS CHAR) <=> TRIM(");
-        sql.Literal({Field(f.les)});
-        sql.Sql(")");
+        ExpectNullSafe(
+            sql, form, "ZpkLes", forTheCodesRow([&] {
+                sql.Sql("CAST(");
+                sql.Literal({Field(f.les)});
+                sql.Sql(form.dialect == SqlDialect::MsSql ? " AS int)" : " AS DECIMAL(10,0))");
+            }));
     }
-    constexpr std::string_view kForTheCodesRow = "CASE WHEN qxs405Zzs.zzsnum IS NOT NULL THEN ";
-    sql.Sql(" AND ZpkDtm");
-    sql.Sql(form.same);
-    sql.Sql(kForTheCodesRow);
-    form.date(sql, f);
-    sql.Sql(" END");
-    if (form.oracle) {
-        sql.Sql(" AND to_char(ZpkUhr,");
+    const bool dateDigits = f.date.size() == 6 && AllDigits(f.date);
+    const bool timeDigits = f.time.size() == 6 && AllDigits(f.time);
+    const auto date = forTheCodesRow([&] { form.date(sql, f); });
+    const auto time = forTheCodesRow([&] { form.time(sql, f); });
+    sql.Sql(" AND ");
+    if (dateDigits && !mySql) {
+        sql.Sql("ZpkDtm = ");
+        date();
+    } else {
+        ExpectNullSafe(sql, form, "ZpkDtm", date);
+    }
+    sql.Sql(" AND ");
+    if (form.dialect == SqlDialect::Oracle) {
+        sql.Sql("(to_char(ZpkUhr,");
         sql.Literal({Fixed("hh24miss")});
         sql.Sql(") = to_char(");
-        sql.Sql(kForTheCodesRow);
-        form.time(sql, f);
-        sql.Sql(" END,");
+        time();
+        sql.Sql(",");
         sql.Literal({Fixed("hh24miss")});
         sql.Sql(")");
+        if (!timeDigits) {
+            sql.Sql(" OR (ZpkUhr IS NULL AND ");
+            time();
+            sql.Sql(" IS NULL)");
+        }
+        sql.Sql(")");
+    } else if (form.dialect == SqlDialect::MsSql && timeDigits && dateDigits) {
+        sql.Sql("ZpkUhr = ");
+        time();
     } else {
-        sql.Sql(" AND ZpkUhr");
-        sql.Sql(form.same);
-        sql.Sql(kForTheCodesRow);
-        form.time(sql, f);
-        sql.Sql(" END");
+        ExpectNullSafe(sql, form, "ZpkUhr", time);
     }
     sql.Sql(" AND ");
-    ExpectSame(sql, form, "ZpkAsw", Field(f.identifier));
+    ExpectSameText(sql, form, "ZpkAsw", Field(f.identifier));
     sql.Sql(" AND ");
-    ExpectSame(sql, form, "ZpkLfd", Field(f.lfd));
+    ExpectSameText(sql, form, "ZpkLfd", Field(f.lfd));
     sql.Sql(")");
 }
 
 void CheckStatement(std::string_view statement, const Input& input) {
-    static constexpr Form kOracle = {"Oracle", ExpectOracleDate, ExpectOracleTime, "SYSDATE", " = ",
-                                     true};
-    static constexpr Form kMsSql = {"SQL Server", ExpectMsSqlDate, ExpectMsSqlTime,
-                                    "GETDATE()",  " = ",           false};
-    static constexpr Form kMySql = {"MySQL", ExpectMySqlDate, ExpectMySqlTime,
-                                    "NOW()", " <=> ",         false};
+    static constexpr Form kOracle = {"Oracle", ExpectOracleDate, ExpectOracleTime, "SYSDATE",
+                                     SqlDialect::Oracle};
+    static constexpr Form kMsSql = {"SQL Server", ExpectMsSqlDate, ExpectMsSqlTime, "GETDATE()",
+                                    SqlDialect::MsSql};
+    static constexpr Form kMySql = {"MySQL", ExpectMySqlDate, ExpectMySqlTime, "NOW()",
+                                    SqlDialect::MySql};
     const Form& form = input.dialect == SqlDialect::Oracle  ? kOracle
                        : input.dialect == SqlDialect::MsSql ? kMsSql
                                                             : kMySql;

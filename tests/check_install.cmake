@@ -19,6 +19,7 @@ else()
     set(paths bin/${PROGRAM} bin/zubkimport-job
         share/man/man1/zubkimport.1.gz share/man/man1/zubkimport-job.1.gz
         lib/systemd/system/zubkimport@.service lib/systemd/system/zubkimport@.timer
+        lib/systemd/system/zubkimport-check@.service
         share/doc/zubkimport/README.md share/doc/zubkimport/copyright
         share/doc/zubkimport/changelog.gz share/doc/zubkimport/examples/zubkimport-instance.conf)
 endif()

@@ -4,7 +4,7 @@
 # keeps them. The package is left in OUTPUT for the lintian test (check_lintian.cmake).
 #
 # cmake -DBUILD_DIR=... -DSCRATCH=... -DOUTPUT=... -DVERSION=... -DCPACK=... -DDPKG_DEB=...
-#       -DGZIP=... -P this file
+#       -DGZIP=... -DMAINTAINER_SCRIPTS_TEST=... -P this file
 file(REMOVE_RECURSE "${SCRATCH}" "${OUTPUT}")
 file(MAKE_DIRECTORY "${SCRATCH}/root" "${SCRATCH}/empty")
 
@@ -40,8 +40,19 @@ expect_equal("Package" "${control_Package}" "zubkimport")
 expect_equal("Version" "${control_Version}" "${VERSION}")
 expect_equal("Section" "${control_Section}" "database")
 expect_equal("Suggests" "${control_Suggests}" "odbc-mariadb")
-if(NOT control_Depends MATCHES "(^|, )unixodbc(,|$)")
-    message(SEND_ERROR "Depends lacks unixodbc: ${control_Depends}")
+foreach(needed unixodbc adduser)
+    if(NOT control_Depends MATCHES "(^|, )${needed}(,|$)")
+        message(SEND_ERROR "Depends lacks ${needed}: ${control_Depends}")
+    endif()
+endforeach()
+
+# The maintainer scripts make the account zubk once and reload systemd (the shell test runs
+# them with stand-ins).
+run("${DPKG_DEB}" -e "${packages}" "${SCRATCH}/control")
+execute_process(COMMAND "${MAINTAINER_SCRIPTS_TEST}" "${SCRATCH}/control"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(SEND_ERROR "the maintainer scripts' test failed:\n${output}")
 endif()
 if(NOT control_Maintainer MATCHES "^[^<>]+ <[^<>@]+@[^<>@]+>$")
     message(SEND_ERROR "Maintainer is not \"Name <address>\": ${control_Maintainer}")
@@ -52,6 +63,7 @@ set(doc usr/share/doc/zubkimport)
 foreach(path usr/bin/zubkimport usr/bin/zubkimport-job
              usr/share/man/man1/zubkimport.1.gz usr/share/man/man1/zubkimport-job.1.gz
              usr/lib/systemd/system/zubkimport@.service usr/lib/systemd/system/zubkimport@.timer
+             usr/lib/systemd/system/zubkimport-check@.service
              ${doc}/README.md ${doc}/copyright ${doc}/changelog.gz
              ${doc}/docs/compatibility.md ${doc}/docs/reliability.md ${doc}/docs/performance.md
              ${doc}/examples/zubkimport-instance.conf ${doc}/examples/zubkimport.cron)

@@ -13,6 +13,7 @@
 #include "app/progress_line.h"
 #include "app/reject_path.h"
 #include "app/run_clock.h"
+#include "app/run_deadline.h"
 #include "app/run_outcome.h"
 #include "app/run_report.h"
 #include "app/run_state.h"
@@ -49,10 +50,10 @@ bool FileIsThere(const std::string& path) {
 
 // Writes the report, when the command line asked for one; the exit code stays.
 int WriteReport(RunState& state, Console& console, int exitCode) {
+    state.Report.ExitCode = exitCode;
     if (state.ReportPath.empty()) {
         return exitCode;
     }
-    state.Report.ExitCode = exitCode;
     if (const auto error = WriteRunReport(state.ReportPath, state.Report)) {
         PrintReportError(console, state.ReportPath, *error);
     }
@@ -65,6 +66,29 @@ int EndWithoutRecords(RunState& state, Console& console, int exitCode, EarlyEnd 
     PrintSummary(console, 0, state.InputFileName);
     PrintBookingCounts(console, BookingCounts{});
     return exitCode;
+}
+
+// Where the records not imported stand in the file, for the job's hold file.
+void NoteRecordsNotImported(const TransferLedger& ledger, std::size_t inDoubt,
+                            std::span<const InputRecord> records, RunReport& report) {
+    report.NotImported.clear();
+    std::size_t listedInDoubt = 0;
+    for (const NotImportedRecord& record : ledger.NotImported) {
+        const bool doubt = record.Fate == RecordFate::InDoubt;
+        listedInDoubt += doubt ? 1 : 0;
+        report.NotImported.push_back(
+            {records[record.Index].Number, records[record.Index].Offset, doubt});
+    }
+    // The records in flight when the run stopped follow, in doubt unless they were sent again
+    // safely; the rest were not attempted.
+    std::size_t next = ledger.NextRecord;
+    for (std::size_t i = listedInDoubt; i < inDoubt && next < records.size(); ++i, ++next) {
+        report.NotImported.push_back({records[next].Number, records[next].Offset, true});
+    }
+    report.FirstNotAttempted.reset();
+    if (next < records.size()) {
+        report.FirstNotAttempted = RecordPlace{records[next].Number, records[next].Offset, false};
+    }
 }
 
 // The end of every run that read its records: the reject file, the lines that end the run,
@@ -99,6 +123,8 @@ public:
         report.RejectRecords = rejected.size();
         report.RejectFileMatches = outcome.RejectFileMatches;
         report.InputChanged = facts.InputChanged;
+        report.BytesRead = facts.BytesRead;
+        NoteRecordsNotImported(facts.Ledger, outcome.Counts.InDoubt, m_records, report);
         report.Stop = outcome.Stop;
         report.BatchSize = m_state.Settings.BatchSize;
         report.ConflictRetries = facts.Ledger.ConflictRetries;
@@ -112,15 +138,19 @@ public:
     }
 
     // The last resort when a database call never comes back: ends the run as any other, from
-    // the ledger as the record loop left it (and the records in flight it notes there). Called
-    // on the watchdog's thread while the main thread waits in that call, which cannot return
-    // before the process has ended. Returns the exit code.
+    // the ledger as the record loop left it (and the records in flight it notes there), and lets
+    // the job act on it. Called on the watchdog's thread while the main thread waits in that
+    // call, which cannot return before the process has ended. Returns the exit code.
     int FinishWithoutAnswer(RunEndFacts facts, std::chrono::seconds limit, WatchedCall call) {
         facts.LateStop = StopReason::NoAnswer;
         facts.LateStopFigure = limit.count();
         facts.CallWithoutAnswer = WatchedCallName(call);
-        const int exitCode = Finish(std::move(facts));
-        return WriteReport(m_state, m_console, exitCode);
+        int exitCode = Finish(std::move(facts));
+        WriteReport(m_state, m_console, exitCode);
+        if (m_state.Options != nullptr && m_state.Options->AtLastResort) {
+            exitCode = m_state.Options->AtLastResort(m_state.Report);
+        }
+        return exitCode;
     }
 
 private:
@@ -160,6 +190,12 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
     const TransferPolicy policy{settings.ReconnectTime, settings.MaxFailures, settings.SkipExisting,
                                 settings.BatchSize};
     DataModuleExecutor executor(state.dm1, dialect, settings.SkipExisting);
+    TransferServices services{executor, console, clock, stopRequested,
+                              progress ? &*progress : nullptr};
+    if (state.Options != nullptr && state.Options->TimeLimit) {
+        services.TimeLimitReached = &state.TimeLimitStop;
+        services.TimeLimitSeconds = state.Options->TimeLimit->count();
+    }
     {
         // Every call to the server from here on is watched, the closing at the end of this
         // scope included; the last resort reads the ledger, which the record loop keeps exact
@@ -172,10 +208,7 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
                                         return end.FinishWithoutAnswer(std::move(now), limit, call);
                                     });
         try {
-            TransferRecords(records, state.TerminalName, dialect, policy,
-                            TransferServices{executor, console, clock, stopRequested,
-                                             progress ? &*progress : nullptr},
-                            ledger);
+            TransferRecords(records, state.TerminalName, dialect, policy, services, ledger);
         } catch (const std::exception& error) {
             // Some records may be in the table already: the run ends as a stopped one, with the
             // rest in the reject file, never as one that imported nothing.
@@ -244,14 +277,22 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
     try {
         input = InputFile::Load(state.InputFileName);
     } catch (const InputFileReadError& error) {
+        state.Report.InputInUse = error.InUse();
         PrintReadError(console, error.FileName(), error.what());
         return EndWithoutRecords(state, console, kExitRunFailed, EarlyEnd::InputUnreadable);
     }
     if (!input) {
         // No bookings file: the terminal may have had nothing to write that night. No reject
         // file is written or removed; the report tells whether one of an earlier run is there.
+        state.Report.InputMissing = true;
         state.Report.RejectFileMatches = !rejectPath || !FileIsThere(*rejectPath);
         return EndWithoutRecords(state, console, kExitSuccess, EarlyEnd::None);
+    }
+    state.Report.InputRead = input->FileName();
+    state.Report.InputStamp = input->Stamp();
+    if (state.Options != nullptr && state.Options->BeforeSending &&
+        !state.Options->BeforeSending(state.Report)) {
+        return EndWithoutRecords(state, console, kExitRunFailed, EarlyEnd::JobRefused);
     }
     return TransferFile(state, console, *input, std::move(rejectPath));
 }
@@ -264,6 +305,53 @@ int CheckArgumentCount(int argCount, Console& console) {
     }
     PrintWithBannerAndUsage(console, PrintArgumentCountError);
     return kExitArgumentCount;
+}
+
+int RunImport(int argc, const char* const argv[], const RunOptions& options, Console& console,
+              RunReport& report) {
+    RunState state;
+    state.ReportPath = options.ReportPath;
+    state.Options = &options;
+    std::optional<RunDeadline> deadline;
+    if (options.TimeLimit) {
+        deadline.emplace(*options.TimeLimit, [&state] {
+            // A stop that a signal asked for first stays "interrupted".
+            if (!platform::StopSignals::Requested().load()) {
+                state.TimeLimitStop.store(true);
+                platform::StopSignals::RequestStop();
+            }
+        });
+    }
+    int exitCode = kExitRunFailed;
+    try {
+        exitCode = RunSequence(state, argc, argv, console);
+    } catch (const std::exception& error) {
+        PrintUnexpectedError(console, error.what());
+        state.Report.Stop = StopReason::UnexpectedError;
+    } catch (...) {
+        PrintUnexpectedError(console, "unbekannte Ausnahme");
+        state.Report.Stop = StopReason::UnexpectedError;
+    }
+    exitCode = WriteReport(state, console, exitCode);
+    report = std::move(state.Report);
+    return exitCode;
+}
+
+std::optional<std::chrono::seconds> ParseTimeLimit(std::string_view text) {
+    std::int64_t seconds = 0;
+    if (text.empty() || text.size() > 9) {
+        return std::nullopt;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        seconds = seconds * 10 + (c - '0');
+    }
+    if (seconds < 1 || seconds > kLongestTimeLimit) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(seconds);
 }
 
 int Run(int argc, const char* const argv[], Console& console) {
@@ -288,26 +376,30 @@ int Run(int argc, const char* const argv[], Console& console) {
     // From here on a stop request (SIGTERM, Ctrl+C) is noted instead of ending the process, so
     // that the run ends as it should: the reject file, the summary and the report written.
     const platform::StopSignals stopSignals;
-    // "--report FILE" before the three arguments: where the job finds what became of the run.
+    // "--report FILE" (where the job finds what became of the run) and "--time-limit SECONDS",
+    // in either order, before the three arguments.
     std::vector<const char*> arguments(argv, argv + argc);
-    RunState state;
-    if (arguments.size() >= 3 && arguments[1] != nullptr &&
-        std::string_view(arguments[1]) == "--report" && arguments[2] != nullptr) {
-        state.ReportPath = arguments[2];
+    RunOptions options;
+    while (arguments.size() >= 3 && arguments[1] != nullptr && arguments[2] != nullptr) {
+        const std::string_view option = arguments[1];
+        if (option == "--report") {
+            options.ReportPath = arguments[2];
+        } else if (option == "--time-limit") {
+            options.TimeLimit = ParseTimeLimit(arguments[2]);
+            if (!options.TimeLimit) {
+                PrintWithBannerAndUsage(console, [&](Console& out) {
+                    PrintTimeLimitRefused(out, arguments[2], kLongestTimeLimit);
+                });
+                return kExitArgumentCount;
+            }
+        } else {
+            break;
+        }
         arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
     }
-    int exitCode = kExitRunFailed;
-    try {
-        exitCode =
-            RunSequence(state, static_cast<int>(arguments.size()), arguments.data(), console);
-    } catch (const std::exception& error) {
-        PrintUnexpectedError(console, error.what());
-        state.Report.Stop = StopReason::UnexpectedError;
-    } catch (...) {
-        PrintUnexpectedError(console, "unbekannte Ausnahme");
-        state.Report.Stop = StopReason::UnexpectedError;
-    }
-    return WriteReport(state, console, exitCode);
+    RunReport report;
+    return RunImport(static_cast<int>(arguments.size()), arguments.data(), options, console,
+                     report);
 }
 
 }  // namespace zubk

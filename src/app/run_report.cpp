@@ -10,40 +10,6 @@ namespace zubk {
 
 namespace {
 
-std::string_view StopName(StopReason stop, EarlyEnd early) {
-    switch (early) {
-        case EarlyEnd::Arguments:
-            return "arguments";
-        case EarlyEnd::Settings:
-            return "settings";
-        case EarlyEnd::InputUnreadable:
-            return "input_unreadable";
-        case EarlyEnd::None:
-            break;
-    }
-    switch (stop) {
-        case StopReason::None:
-            return "none";
-        case StopReason::Interrupted:
-            return "interrupted";
-        case StopReason::LoginRefused:
-            return "login_refused";
-        case StopReason::NotSetUp:
-            return "not_set_up";
-        case StopReason::ServerUnreachable:
-            return "server_unreachable";
-        case StopReason::TerminalBusy:
-            return "terminal_busy";
-        case StopReason::TooManyFailures:
-            return "too_many_failures";
-        case StopReason::NoAnswer:
-            return "no_answer";
-        case StopReason::UnexpectedError:
-            return "unexpected_error";
-    }
-    return "none";
-}
-
 std::string_view YesNo(bool value) {
     return value ? "yes" : "no";
 }
@@ -100,6 +66,44 @@ std::string OneLineMessage(std::string_view message) {
 
 }  // namespace
 
+std::string_view StopReasonName(StopReason stop, EarlyEnd early) {
+    switch (early) {
+        case EarlyEnd::Arguments:
+            return "arguments";
+        case EarlyEnd::Settings:
+            return "settings";
+        case EarlyEnd::InputUnreadable:
+            return "input_unreadable";
+        case EarlyEnd::JobRefused:
+            return "job_refused";
+        case EarlyEnd::None:
+            break;
+    }
+    switch (stop) {
+        case StopReason::None:
+            return "none";
+        case StopReason::Interrupted:
+            return "interrupted";
+        case StopReason::TimeLimit:
+            return "time_limit";
+        case StopReason::LoginRefused:
+            return "login_refused";
+        case StopReason::NotSetUp:
+            return "not_set_up";
+        case StopReason::ServerUnreachable:
+            return "server_unreachable";
+        case StopReason::TerminalBusy:
+            return "terminal_busy";
+        case StopReason::TooManyFailures:
+            return "too_many_failures";
+        case StopReason::NoAnswer:
+            return "no_answer";
+        case StopReason::UnexpectedError:
+            return "unexpected_error";
+    }
+    return "none";
+}
+
 std::string FormatRunReport(const RunReport& report) {
     const BookingCounts& counts = report.Counts;
     std::string text;
@@ -128,7 +132,8 @@ std::string FormatRunReport(const RunReport& report) {
     number("reject_records", report.RejectRecords);
     line("reject_file_ok", YesNo(report.RejectFileMatches));
     line("input_changed", YesNo(report.InputChanged));
-    line("stop_reason", StopName(report.Stop, report.Early));
+    line("stop_reason", StopReasonName(report.Stop, report.Early));
+    line("input_missing", YesNo(report.InputMissing));
     number("given_up", counts.GivenUp);
     number("rows_unknown", counts.RowsUnknown);
     number("conflict_retries", report.ConflictRetries);

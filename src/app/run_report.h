@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/console_texts.h"
 #include "common/stop_reason.h"
+#include "platform/file_stamp.h"
 
 namespace zubk {
 
@@ -15,6 +18,16 @@ enum class EarlyEnd {
     Arguments,        // not exactly three arguments
     Settings,         // the parameter file is missing, incomplete or not usable
     InputUnreadable,  // the bookings file cannot be read, is damaged or in use
+    JobRefused,       // the scheduled job could not mark the run, so nothing was sent
+};
+
+// A record of the bookings file, by its number (from 1) and the offset of its first byte.
+struct RecordPlace {
+    std::size_t Number = 0;
+    std::uint64_t Offset = 0;
+    bool InDoubt = false;  // its statement's answer was lost: it may be in the table
+
+    friend bool operator==(const RecordPlace&, const RecordPlace&) = default;
 };
 
 // What a scheduled job needs to know of a run, written as "key=value" lines to the file that
@@ -31,13 +44,30 @@ struct RunReport {
     bool InputChanged = false;
     StopReason Stop = StopReason::None;
     EarlyEnd Early = EarlyEnd::None;
+    // The run looked for the bookings file and there was none: it imported nothing and ended
+    // with 0, which a job must tell from an import of an empty file.
+    bool InputMissing = false;
+
     // BATCH_SIZE in force, and what became of blocks: "unused" (BATCH_SIZE 1, or no block was
     // tried), "on", or "off" when the server refused them (BlocksOffReason: what it said).
     std::uint32_t BatchSize = 1;
     std::string_view Batching = "unused";
     std::string BlocksOffReason;
     std::size_t ConflictRetries = 0;  // statements and blocks sent again after a conflict
+
+    // What the job acts on besides the keys above; not written to the file.
+    std::string InputRead;                          // the file read: InputFile or its case twin
+    std::optional<platform::FileStamp> InputStamp;  // the file as it was read
+    std::uint64_t BytesRead = 0;
+    bool InputInUse = false;  // another run held the bookings file
+    // The records not imported, as the reject file holds them: those refused, malformed or in
+    // doubt, in file order, then every record from FirstNotAttempted to the end of the file.
+    std::vector<RecordPlace> NotImported;
+    std::optional<RecordPlace> FirstNotAttempted;
 };
+
+// The report's stop_reason value: why the run ended early, or "none".
+std::string_view StopReasonName(StopReason stop, EarlyEnd early);
 
 // The report's text.
 std::string FormatRunReport(const RunReport& report);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "app/run.h"
 #include "app/run_report.h"
 #include "db/data_module.h"
 #include "settings/connection_settings.h"
@@ -21,6 +23,9 @@ struct RunState {
     Tdm1 dm1;
     std::string ReportPath;  // where the report goes; empty: none asked for
     RunReport Report;        // filled in as the run goes
+    const RunOptions* Options = nullptr;
+    // Set when the run's own time limit asked it to stop (and no signal had before).
+    std::atomic<bool> TimeLimitStop{false};
 };
 
 }  // namespace zubk

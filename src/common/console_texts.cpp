@@ -387,6 +387,9 @@ void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
         case StopReason::Interrupted:
             text += "unterbrochen";
             break;
+        case StopReason::TimeLimit:
+            text += "Zeitlimit von " + std::to_string(figure) + " s erreicht";
+            break;
         case StopReason::LoginRefused:
             text += "Anmeldung abgewiesen";
             break;
@@ -417,6 +420,12 @@ void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
     }
     text += "; " + std::to_string(notAttempted) + " Saetze nicht versucht\n";
     console.Write(text);
+}
+
+void PrintTimeLimitRefused(Console& console, std::string_view value, std::int64_t longest) {
+    console.Write("Ungueltige Zeitgrenze '" + ShownFileName(console, value) +
+                  "' fuer --time-limit: ganze Sekunden von 1 bis " + std::to_string(longest) +
+                  "\n");
 }
 
 void PrintSummary(Console& console, std::int32_t recordCount, std::string_view inputFileName) {
@@ -550,6 +559,11 @@ constexpr std::string_view kHelpText =
     "  zubkimport [--report BERICHT] SEKTION TERMINAL DATEI\n"
     "      Buchungen aus DATEI uebernehmen; TERMINAL kommt in jede Zeile (ZpkTrm),\n"
     "      SEKTION wird nicht verwendet; BERICHT erhaelt das Ergebnis (key=value)\n"
+    "  zubkimport --time-limit SEKUNDEN [--report BERICHT] SEKTION TERMINAL DATEI\n"
+    "      ebenso; nach SEKUNDEN endet der Lauf wie bei SIGTERM (Rueckgabewert 4)\n"
+    "  zubkimport --job [OPTIONEN] DATEI\n"
+    "      als geplanter Auftrag: uebernehmen, archivieren oder festhalten, melden\n"
+    "      (zubkimport --job --help, man zubkimport-job)\n"
     "  zubkimport --check SEKTION TERMINAL DATEI\n"
     "      Einrichtung pruefen, ohne etwas zu uebernehmen: Parameterdatei,\n"
     "      Anmeldung, Rechte, Tabellen, Ordner der Rueckweisungsdatei, DATEI\n"

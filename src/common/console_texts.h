@@ -67,6 +67,9 @@ void PrintInvalidYesNoSetting(Console& console, std::string_view key, std::strin
 // A login or password that starts or ends with a blank, which ODBC drivers drop.
 void PrintBlankAtEitherEnd(Console& console, std::string_view key, std::string_view path, int line);
 
+// The value of --time-limit is no whole number of seconds from 1 to longest.
+void PrintTimeLimitRefused(Console& console, std::string_view value, std::int64_t longest);
+
 // REJECT_FILE names the input file or the parameter file.
 void PrintRejectFileRefused(Console& console, std::string_view parameterFilePath);
 
@@ -106,10 +109,10 @@ void PrintConnectionNotOpenedRetry(Console& console, std::int64_t seconds);
 void PrintRunStoppedNeverConnected(Console& console, std::int64_t reconnectSeconds,
                                    std::size_t notAttempted);
 
-// figure is the reconnect time in seconds, the failures in a row or the time limit, as the
-// reason needs it.
 // The call that the database never answered (its description) and its time limit.
 void PrintNoAnswerTo(Console& console, std::string_view call, std::int64_t seconds);
+// figure is the reconnect time in seconds, the failures in a row, the time limit of a call
+// (NoAnswer) or of the run (TimeLimit), as the reason needs it.
 void PrintRunStopped(Console& console, StopReason reason, std::int64_t figure,
                      std::size_t notAttempted);
 

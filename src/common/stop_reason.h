@@ -6,6 +6,7 @@ namespace zubk {
 enum class StopReason {
     None,               // every record was handled
     Interrupted,        // the process was asked to stop
+    TimeLimit,          // the run's own time limit (--time-limit) was reached
     LoginRefused,       // the server refused the login
     NotSetUp,           // the data source or its driver is not set up
     ServerUnreachable,  // no connection within the reconnect time

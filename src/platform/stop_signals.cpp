@@ -46,6 +46,10 @@ const std::atomic<unsigned>& StopSignals::Requests() {
     return g_stopRequests;
 }
 
+void StopSignals::RequestStop() {
+    CountStopRequest();
+}
+
 #ifdef _WIN32
 
 namespace {

@@ -24,6 +24,10 @@ public:
     static const std::atomic<bool>& Requested();
     // How many requests to stop came; the watchdog cancels the call in flight on the second.
     static const std::atomic<unsigned>& Requests();
+
+    // A request to stop from inside the process (the run's own time limit), counted as one
+    // signal is: the run then ends exactly as on SIGTERM. Safe from any thread.
+    static void RequestStop();
 };
 
 }  // namespace zubk::platform

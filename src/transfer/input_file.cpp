@@ -40,7 +40,7 @@ std::optional<platform::FileHandle> OpenAndLock(const std::string& fileName) {
         case platform::LockOutcome::Locked:
             break;
         case platform::LockOutcome::HeldElsewhere:
-            throw InputFileReadError(fileName, std::string(InputFileInUseReason()));
+            throw InputFileReadError(fileName, std::string(InputFileInUseReason()), true);
         case platform::LockOutcome::Failed:
             throw InputFileReadError(fileName, lock.Error.Text);
     }

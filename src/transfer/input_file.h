@@ -13,13 +13,16 @@ namespace zubk {
 // is no regular file, or another run holds it.
 class InputFileReadError : public std::runtime_error {
 public:
-    InputFileReadError(std::string fileName, const std::string& reason)
-        : std::runtime_error(reason), m_fileName(std::move(fileName)) {}
+    InputFileReadError(std::string fileName, const std::string& reason, bool inUse = false)
+        : std::runtime_error(reason), m_fileName(std::move(fileName)), m_inUse(inUse) {}
 
     const std::string& FileName() const { return m_fileName; }
+    // Another run holds the file: nothing is wrong with it.
+    bool InUse() const { return m_inUse; }
 
 private:
     std::string m_fileName;
+    bool m_inUse = false;
 };
 
 // A bookings file, read whole and unchanged, and held for one run: while this object lives,
@@ -36,6 +39,11 @@ public:
     static std::optional<InputFile> Load(const std::string& givenName);
 
     const std::string& Content() const { return m_content; }
+
+    // The file that was read: the name given, or the one found in another letter case.
+    const std::string& FileName() const { return m_fileName; }
+    // Its size and time of change before its first byte was read.
+    const platform::FileStamp& Stamp() const { return m_stamp; }
 
     // Whether the file now differs in size or modification time from when it was read, or
     // changed while it was read: bookings written after that were not imported.

@@ -238,7 +238,7 @@ void WriteForTheCodesRow(StatementWriter& sql, WriteValue writeValue) {
 // integer column does on MariaDB and Oracle (where it is NUMBER(10)); on SQL Server the
 // conversion to int is the assignment's own.
 void WriteSameLes(StatementWriter& sql, SqlDialect dialect, const Fields& fields) {
-    if (fields.Shape.LesDigits) {
+    if (fields.Shape.LesDigits && !fields.Shape.LesEmpty) {
         sql << (dialect == SqlDialect::MySql ? "ZpkLes <=> " : "ZpkLes = ");
         sql.Number(fields.Les);
         return;
@@ -305,6 +305,7 @@ RecordShape ShapeOf(std::string_view record) {
     const BookingRecord fields = SplitBookingRecord(record);
     // An empty reader (a short record) goes unquoted too: the server refuses the statement.
     shape.LesDigits = IsAsciiDigits(fields.LesText);
+    shape.LesEmpty = fields.LesText.empty();
     shape.DateDigits = fields.DateText.size() == 6 && IsAsciiDigits(fields.DateText);
     shape.TimeDigits = fields.TimeText.size() == 6 && IsAsciiDigits(fields.TimeText);
     shape.BadgeLength = TrimRight(fields.AswText).size();

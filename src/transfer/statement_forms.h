@@ -18,6 +18,7 @@ class StatementPlan;
 // (InsertStatementBuilder).
 struct RecordShape {
     bool LesDigits = false;       // the reader goes as a number, not as a quoted text to convert
+    bool LesEmpty = false;        // a short record without a reader (never one of 33 bytes)
     bool DateDigits = false;      // the date is six digits: it never converts to NULL
     bool TimeDigits = false;      // the time likewise
     std::size_t BadgeLength = 0;  // of the badge without its trailing blanks and control bytes
@@ -25,6 +26,7 @@ struct RecordShape {
     static constexpr std::size_t kBadgeLengths = 14;  // a badge has 13 columns
     static constexpr std::size_t kKeys = 8 * kBadgeLengths;
     // A number for the shape, below kKeys.
+    // (Of a record of 33 bytes, whose reader is never empty.)
     std::size_t Key() const;
 };
 

@@ -53,7 +53,7 @@ public:
     void Run() {
         while (m_ledger.NextRecord < m_records.size()) {
             if (StopRequested()) {
-                Stop(StopReason::Interrupted, 0);
+                StopOnRequest();
                 break;
             }
             const bool goOn =
@@ -310,7 +310,7 @@ private:
     bool StopAfter(const StatementFailure& failure, const InputRecord& record) {
         Report(failure, RecordNotAttemptedLine(record.Number, record.Offset));
         Landed();
-        Stop(StopReason::Interrupted, 0);
+        StopOnRequest();
         return false;
     }
 
@@ -340,7 +340,7 @@ private:
     // fails, the server is treated as gone. pending: the record that waits for it, if any.
     bool ReplaceSession(const InputRecord* pending = nullptr) {
         if (StopRequested()) {
-            Stop(StopReason::Interrupted, 0);
+            StopOnRequest();
             return false;
         }
         std::optional<StatementFailure> failure = m_services.Executor.Reconnect();
@@ -365,7 +365,7 @@ private:
                 Report(lastFailure, PendingLine(pending));
             }
             Landed();
-            Stop(StopReason::Interrupted, 0);
+            StopOnRequest();
             return false;
         }
         if (m_policy.ReconnectTime.count() > 0) {
@@ -386,7 +386,7 @@ private:
                 m_services.Clock.Pause(std::min(pause, left));
                 if (StopRequested()) {
                     Landed();
-                    Stop(StopReason::Interrupted, 0);
+                    StopOnRequest();
                     return false;
                 }
                 pause = std::min(pause * 2, kLongestReconnectPause);
@@ -476,6 +476,15 @@ private:
         }
         Stop(StopReason::TooManyFailures, m_policy.MaxFailures);
         return true;
+    }
+
+    // A request to stop: a signal, or the run's own time limit.
+    void StopOnRequest() {
+        if (m_services.TimeLimitReached != nullptr && m_services.TimeLimitReached->load()) {
+            Stop(StopReason::TimeLimit, m_services.TimeLimitSeconds);
+        } else {
+            Stop(StopReason::Interrupted, 0);
+        }
     }
 
     void Stop(StopReason reason, std::int64_t figure) {

@@ -92,6 +92,10 @@ struct TransferServices {
     RunClock& Clock;
     const std::atomic<bool>& StopRequested;
     TransferProgress* Progress = nullptr;
+    // Set when the stop was requested because the run's own time limit was reached (whose
+    // seconds are TimeLimitSeconds): the run then stops for that reason, not as interrupted.
+    const std::atomic<bool>* TimeLimitReached = nullptr;
+    std::int64_t TimeLimitSeconds = 0;
 };
 
 // The record loop. Builds the statement of every well-formed record and executes it. A record

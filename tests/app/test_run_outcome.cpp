@@ -275,6 +275,7 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
               "inserted=4\ninserted_nothing=1\nrefused=0\nmalformed=0\nnot_attempted=4\n"
               "in_doubt=1\nskip_existing=yes\nreject_file=FULL\n"
               "reject_records=5\nreject_file_ok=yes\ninput_changed=yes\nstop_reason=no_answer\n"
+              "input_missing=no\n"
               "given_up=2\nrows_unknown=0\nconflict_retries=3\nbatch_size=100\nbatching=off\n"
               "batching_off_reason=Fehler 1064 | nah\n");
     report.Early = EarlyEnd::Settings;

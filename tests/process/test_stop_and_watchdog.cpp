@@ -20,6 +20,7 @@
 
 #include "support/accounting.h"
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
 #include "support/server_control.h"
 #include "support/temp_dir.h"
@@ -210,6 +211,43 @@ INSTANTIATE_TEST_SUITE_P(Sigterm, StopSignals,
                          [](const ::testing::TestParamInfo<StopCase>& stopCase) {
                              return stopCase.param.name;
                          });
+
+// --time-limit: the tool keeps a limit of its own, below any scheduler's hard stop. At the
+// limit the run ends exactly as on SIGTERM: the statement in flight finishes (or is cancelled
+// 3 s later), the rest is in the reject file, the report says why, exit code 4.
+TEST_F(StopAndWatchdog, ARunPastItsOwnTimeLimitStopsAsOnSigterm) {
+    for (const bool tableHeld : {false, true}) {
+        SCOPED_TRACE(tableHeld ? "a statement waits at the limit" : "between statements");
+        m_db.Execute("DELETE FROM qxs402zpk");
+        std::filesystem::remove(m_dir.Path() / "in" / "bookings.txt.rej");
+        // Many records, so that the limit strikes in the middle; a held table stops the
+        // first statement.
+        const int records = tableHeld ? 50 : 60000;
+        const std::string input = m_dir.Write("in/bookings.txt", NumberedBookings(records));
+        if (tableHeld) {
+            HoldTable();
+        }
+        const auto report = m_dir.Path() / "report.txt";
+        BackgroundProcess run(
+            ZUBK_BINARY,
+            {"--time-limit", "1", "--report", report.string(), "VEXLO62P", "ZutCtrl", input},
+            m_dir.Path().string(), m_db.ToolEnvironment(), m_dir.Path() / "run");
+        const ProcessResult* result = run.WaitFor(kHangLimit);
+        ASSERT_NE(result, nullptr) << "the run hangs";
+        ReleaseTable();
+
+        ExpectNoSanitizerFinding(*result);
+        EXPECT_EQ(result->exitCode, 4) << result->output;
+        EXPECT_NE(result->output.find("Lauf abgebrochen: Zeitlimit von 1 s erreicht; "),
+                  std::string::npos)
+            << result->output;
+        const auto values = testing::ReadCompleteReport(report);
+        EXPECT_EQ(values.at("stop_reason"), "time_limit");
+        EXPECT_EQ(values.at("exit_code"), "4");
+        EXPECT_NE(values.at("not_attempted"), "0");
+        ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(), records, tableHeld ? 1 : 0);
+    }
+}
 
 // The last statement has its answer; then the server stops answering, before the connection is
 // closed. The close is watched as any call: the run ends in bounded time, its records counted.

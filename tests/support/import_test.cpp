@@ -9,29 +9,12 @@ namespace zubk::testing {
 
 namespace {
 
-constexpr std::string_view kReportKeys[] = {"exit_code",
-                                            "input_file",
-                                            "records",
-                                            "statements",
-                                            "rows_inserted",
-                                            "inserted",
-                                            "inserted_nothing",
-                                            "refused",
-                                            "malformed",
-                                            "not_attempted",
-                                            "in_doubt",
-                                            "skip_existing",
-                                            "reject_file",
-                                            "reject_records",
-                                            "reject_file_ok",
-                                            "input_changed",
-                                            "stop_reason",
-                                            "given_up",
-                                            "rows_unknown",
-                                            "conflict_retries",
-                                            "batch_size",
-                                            "batching",
-                                            "batching_off_reason"};
+constexpr std::string_view kReportKeys[] = {
+    "exit_code",        "input_file",       "records",       "statements",         "rows_inserted",
+    "inserted",         "inserted_nothing", "refused",       "malformed",          "not_attempted",
+    "in_doubt",         "skip_existing",    "reject_file",   "reject_records",     "reject_file_ok",
+    "input_changed",    "stop_reason",      "input_missing", "given_up",           "rows_unknown",
+    "conflict_retries", "batch_size",       "batching",      "batching_off_reason"};
 
 }  // namespace
 

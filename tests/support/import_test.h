@@ -17,7 +17,7 @@
 namespace zubk::testing {
 
 // The report that --report wrote, key by key; a test fails when the file is not there, or does
-// not hold the 17 keys in their order, each once on a line of its own.
+// not hold its keys in their order, each once on a line of its own.
 std::map<std::string, std::string> ReadCompleteReport(const std::filesystem::path& path);
 
 // A base for tests that run the built program, as a scheduled job does, on a bookings file in

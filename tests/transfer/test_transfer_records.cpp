@@ -166,6 +166,13 @@ protected:
     }
     void AddRecord(std::string bytes) { m_texts.push_back(std::move(bytes)); }
 
+    // For a second run of the same records.
+    void StartOverKeepingRecords() {
+        executor = ScriptedExecutor();
+        console = StringConsole();
+        ledger = TransferLedger();
+    }
+
     // For a second run in the same test.
     void StartOver() {
         executor = ScriptedExecutor();
@@ -429,6 +436,39 @@ TEST_F(RecordLoopTest, AStopRequestEndsTheRunBeforeTheNextRecord) {
     EXPECT_EQ(console.Text(), "Lauf abgebrochen: unterbrochen; 10 Saetze nicht versucht\n");
     EXPECT_EQ(ledger.Stop, StopReason::Interrupted);
     EXPECT_EQ(ledger.NextRecord, 0U);
+}
+
+// The run's own time limit asks to stop as a signal does; the run then says why.
+TEST_F(RecordLoopTest, AStopAtTheRunsTimeLimitNamesTheLimit) {
+    AddRecords(4);
+    std::atomic<bool> limitReached{false};
+    // The limit comes after the second record, as the deadline's thread would raise it.
+    class LimitAfterTwoRecords final : public TransferProgress {
+    public:
+        LimitAfterTwoRecords(std::atomic<bool>& stop, std::atomic<bool>& limit)
+            : m_stop(stop), m_limit(limit) {}
+        void Advance(std::size_t done, std::size_t) override {
+            if (done == 2) {
+                m_limit = true;
+                m_stop = true;
+            }
+        }
+        void Clear() override {}
+
+    private:
+        std::atomic<bool>& m_stop;
+        std::atomic<bool>& m_limit;
+    } limit(stop, limitReached);
+    Run();  // frames the records
+    StartOverKeepingRecords();
+    TransferServices services{executor, console, clock, stop, &limit};
+    services.TimeLimitReached = &limitReached;
+    services.TimeLimitSeconds = 1500;
+    TransferRecords(records, "ZutCtrl", SqlDialect::Oracle, TransferPolicy{}, services, ledger);
+    EXPECT_EQ(ledger.Stop, StopReason::TimeLimit);
+    EXPECT_EQ(ledger.NextRecord, 2U);
+    EXPECT_EQ(console.Text(),
+              "Lauf abgebrochen: Zeitlimit von 1500 s erreicht; 2 Saetze nicht versucht\n");
 }
 
 TEST_F(RecordLoopTest, AStopRequestDuringAnOutageEndsTheWaiting) {

@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# examples/zubkimport-job.cmd under wine, with a stand-in for zubkimport.exe
-# (stub_zubkimport.c) that plays the outcome of a run: the file archived after exit code 0,
-# left for the next run with SKIP_EXISTING, held otherwise, held without a report, a held file
-# that stops the next run, and a missing program named with exit code 3.
+# The Windows job under wine against the private MariaDB server: zubkimport.exe --job as the
+# task in examples/zubkimport-task.xml calls it (its <Arguments>, the folders moved into the
+# test's folder), and the wrapper examples/zubkimport-job.cmd. Night after night: a file
+# imported and archived, BOOK.TXT for book.txt, the job killed in the middle of a run in both
+# modes, its own time limit, links at the files it writes, a server away three nights; the
+# alert command (a .cmd) receives the alerts.
 #
-# Usage: test_job_cmd.sh WINE JOB_CMD STUB_EXE   (WINEPREFIX set up, as scripts/test-windows does)
+# Usage: test_job_cmd.sh WINE ZUBKIMPORT_EXE JOB_CMD TASK_XML
+#   (WINEPREFIX set up and ZUBK_TESTDB_STATE naming a running server, as scripts/test-windows
+#   does)
 set -euo pipefail
 
-readonly wine=$1 job_cmd=$2 stub_exe=$3
-work=$(mktemp -d /tmp/zubkjobcmd.XXXXXX)
+readonly wine=$1 program=$2 job_cmd=$3 task_xml=$4
+work=$(mktemp -d /tmp/zubkjobwin.XXXXXX)
 trap 'rm -rf -- "$work"' EXIT
 
 # shellcheck source=../support/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+
+: "${ZUBK_TESTDB_STATE:?is not set}"
+# shellcheck source=/dev/null
+. "$ZUBK_TESTDB_STATE"
+export ODBCINI WINEDEBUG=-all
+
+sql() {
+    mariadb --no-defaults -S "$ZUBK_TESTDB_SOCKET" -u root --batch --raw --skip-column-names \
+        qxsystem -e "$1"
+}
+sql "DELETE FROM qxs405zzs; INSERT INTO qxs405zzs VALUES ('121', 42);"
 
 # The Windows name of a Linux path: wine maps / to drive Z:.
 windows_path() {
@@ -20,88 +35,202 @@ windows_path() {
     printf 'Z:%s' "$path"
 }
 
-# The same, with its backslashes doubled for a sed replacement.
-sed_path() {
-    local path
-    path=$(windows_path "$1")
-    printf '%s' "${path//\\/\\\\}"
-}
-
-# run_job NAME [VAR=VALUE...]: the .cmd with its folders set into NAME's folder, the stand-in as
-# the program unless PROGRAM= names another; sets status and log.
-run_job() {
-    local name=$1 program=$stub_exe
+# settings FOLDER [KEY VALUE]...: the parameter file, DATABASE and DB_SYSTEM among the pairs.
+settings() {
+    local folder=$1 database=zubk_mysql system=MySQL number=4
     shift
-    local folder=$work/$name
-    mkdir -p "$folder/in"
-    [[ -e $folder/in/zutctrl.vexlo62p.txt ]] || printf 'two bookings' >"$folder/in/zutctrl.vexlo62p.txt"
-    local -a variables=()
-    for variable in "$@"; do
-        case $variable in
-        PROGRAM=*) program=${variable#PROGRAM=} ;;
-        *) variables+=("$variable") ;;
+    local -a extra=()
+    while (($# >= 2)); do
+        case $1 in
+        DATABASE) database=$2 ;;
+        DB_SYSTEM) system=$2 ;;
+        *) extra+=("$1" "$2") ;;
         esac
+        shift 2
     done
-    sed -e "s|^set \"ZUBK_PROGRAM=.*|set \"ZUBK_PROGRAM=$(sed_path "$program")\"|" \
-        -e "s|^set \"INBOX=.*|set \"INBOX=$(sed_path "$folder/in")\"|" \
-        -e "s|^set \"ARCHIVE=.*|set \"ARCHIVE=$(sed_path "$folder/archive")\"|" \
-        -e "s|^set \"LOG=.*|set \"LOG=$(sed_path "$folder/log/zubkimport.log")\"|" \
-        "$job_cmd" >"$folder/job.cmd"
+    mkdir -p "$folder"
+    {
+        printf '%s\r\n' "1;MAIN;" "1;LOGIN;$ZUBK_TESTDB_USER" "2;MAIN;" \
+            "2;PASS;$ZUBK_TESTDB_PASSWORD" "3;MAIN;" "3;DATABASE;$database" \
+            "4;MAIN;" "4;DB_SYSTEM;$system"
+        local i
+        for ((i = 0; i < ${#extra[@]}; i += 2)); do
+            number=$((number + 1))
+            printf '%s\r\n' "$number;MAIN;" "$number;${extra[i]};${extra[i + 1]}"
+        done
+    } >"$folder/VEXLO00P.TXT"
+}
+
+# many COUNT: COUNT bookings of code 121, each its own day, time and identifier.
+many() {
+    awk -v n="$1" 'BEGIN {
+        for (i = 0; i < n; i++)
+            printf "%02d%02d26%02d%02d%02d%03d%02d12%-13s1", i % 28 + 1, int(i / 28) % 12 + 1,
+                int(i / 3600) % 24, int(i / 60) % 60, i % 60, i % 1000, i % 100, "w" i
+    }'
+}
+
+rows() {
+    sql "SELECT COUNT(*) FROM qxs402zpk"
+}
+
+doubled() {
+    sql "SELECT ZpkAsw FROM qxs402zpk GROUP BY ZpkTrm, ZpkLes, ZpkDtm, ZpkUhr, ZpkAsw, ZpkLfd
+         HAVING COUNT(*) > 1"
+}
+
+# accounted COUNT REJECT: every booking in the table once or in the reject file.
+accounted() {
+    local in_reject=0
+    [[ ! -e $2 ]] || in_reject=$(($(tr -d '\r\n' <"$2" | wc -c) / 33))
+    [[ -z $(doubled) ]] && (($(rows) + in_reject >= $1)) && (($(rows) <= $1))
+}
+
+# The alert command: a .cmd that appends its argument to alerts.txt.
+printf '@echo %%~1>>"%s"\r\n' "$(windows_path "$work/alerts.txt")" >"$work/alert.cmd"
+alerts() {
+    [[ ! -e $work/alerts.txt ]] || tr -d '\r' <"$work/alerts.txt"
+}
+alert_count() {
+    alerts | grep -c . || true
+}
+
+# The task's arguments, its folders D:\zubk\... moved into the test's folder.
+task_arguments() {
+    local arguments
+    arguments=$(sed -n 's|.*<Arguments>\(.*\)</Arguments>.*|\1|p' "$task_xml")
+    printf '%s\n' "${arguments//D:\\zubk/$(windows_path "$work")}"
+}
+
+# job ARGUMENT...: zubkimport.exe --job under wine in the inbox; sets status.
+job() {
     status=0
-    env "${variables[@]}" "$wine" cmd /c "$(windows_path "$folder/job.cmd")" </dev/null \
-        >"$folder/out" 2>&1 || status=$?
-    log=$(cat "$folder/log/zubkimport.log" 2>/dev/null || true)
+    (cd "$work/in" && "$wine" "$program" --job --alert-command "$(windows_path "$work/alert.cmd")" \
+        "$@") >"$work/out" 2>"$work/err" </dev/null || status=$?
 }
 
-# fate NAME: archived | left | held, by what is in NAME's folder.
-fate() {
-    local folder=$work/$1
-    if [[ -e $folder/in/zutctrl.vexlo62p.txt.held ]]; then
-        echo held
-    elif [[ -e $folder/in/zutctrl.vexlo62p.txt ]]; then
-        echo left
-    elif compgen -G "$folder/archive/zutctrl.vexlo62p.txt.*" >/dev/null; then
-        echo archived
-    else
-        echo lost
+readonly input=$work/in/zutctrl.vexlo62p.txt
+winput=$(windows_path "$input")
+readonly winput
+
+# --- As the task runs it ------------------------------------------------------------------------
+settings "$work/in"
+many 3 >"$input"
+sql "DELETE FROM qxs402zpk"
+read -ra task <<<"$(task_arguments)"
+expect "the task calls the job" same "${task[0]}" --job
+status=0
+(cd "$work/in" && "$wine" "$program" "${task[@]}") </dev/null >"$work/out" 2>&1 || status=$?
+expect "the task's command line: exit code 0" same "$status" 0
+expect "imported" same "$(rows)" 3
+expect "archived in the task's archive folder" \
+    same "$(find "$work/archive" -name 'zutctrl.vexlo62p.txt.*' | wc -l)" 1
+expect "the log file has the output and the job's note" \
+    matches "$(tr -d '\r' <"$work/log/zubkimport.log")" \
+    "3 Saetze kopiert aus Datei .*zubkimport-job: imported; "
+
+# --- BOOK.TXT for book.txt ----------------------------------------------------------------------
+rm -rf "$work/archive"
+sql "DELETE FROM qxs402zpk"
+many 2 >"$work/in/BOOK.TXT"
+for night in 1 2; do
+    job -a "$(windows_path "$work/archive")" "$(windows_path "$work/in/book.txt")"
+    expect "BOOK.TXT, night $night: exit code 0" same "$status" 0
+done
+expect "BOOK.TXT imported once" same "$(rows)" 2
+expect "and archived" test ! -e "$work/in/BOOK.TXT" -a -n "$(ls "$work/archive")"
+rm -f "$work/in/"book.txt.* "$work/alerts.txt"
+
+# --- Killed in the middle of a run --------------------------------------------------------------
+for mode in NO YES; do
+    rm -rf "$work/archive" "$work/alerts.txt" "$work/in/"zutctrl.*
+    sql "DELETE FROM qxs402zpk"
+    settings "$work/in" SKIP_EXISTING "$mode" REJECT_FILE '*.rej'
+    many 30000 >"$input"
+    (cd "$work/in" && exec setsid "$wine" "$program" --job -a "$(windows_path "$work/archive")" \
+        "$winput") </dev/null >/dev/null 2>&1 &
+    pid=$!
+    for ((i = 0; i < 3000; i++)); do
+        (($(rows) >= 300)) && break
+        sleep 0.05
+    done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    expect "$mode: killed in the middle" test "$(rows)" -lt 30000
+    job -a "$(windows_path "$work/archive")" "$winput"
+    if [[ $mode == NO ]]; then
+        expect "NO: the next night holds: exit code 2" same "$status" 2
+        expect "NO: nothing doubled" same "$(doubled)" ""
+        expect "NO: alerted" matches "$(alerts)" "was cut off"
+        sed -i 's/;SKIP_EXISTING;NO/;SKIP_EXISTING;YES/' "$work/in/VEXLO00P.TXT"
+        rm "$input.held"
+        job -a "$(windows_path "$work/archive")" "$winput"
     fi
-}
+    expect "$mode: then every booking once: exit code 0" same "$status" 0
+    expect "$mode: every booking once" same "$(rows):$(doubled)" "30000:"
+done
 
-# outcome NAME STATUS FATE LOG_PATTERN [VAR=VALUE...]: one row of the outcome table.
-outcome() {
-    local name=$1 want_status=$2 want_fate=$3 pattern=$4
-    shift 4
-    run_job "$name" "$@"
-    expect "$name: the job ends with $want_status" same "$status" "$want_status"
-    expect "$name: the input is $want_fate" same "$(fate "$name")" "$want_fate"
-    expect "$name: the log says why" matches "$log" "$pattern"
-}
+# --- Its own time limit -------------------------------------------------------------------------
+rm -rf "$work/archive" "$work/alerts.txt" "$work/in/"zutctrl.*
+sql "DELETE FROM qxs402zpk"
+settings "$work/in" REJECT_FILE '*.rej'
+many 60000 >"$input"
+job --time-limit 1 -a "$(windows_path "$work/archive")" "$winput"
+expect "time limit: exit code 4" same "$status" 4
+expect "time limit: the stop names it" matches "$(tr -d '\r' <"$work/out")" \
+    "Lauf abgebrochen: Zeitlimit von 1 s erreicht"
+expect "time limit: every booking in the table or the reject file" accounted 60000 "$input.rej"
 
-outcome exit-0 0 archived 'zubkimport-job: imported; zutctrl.vexlo62p.txt archived as '
-outcome exit-2-skip 2 left 'WARNING: not every record of zutctrl.vexlo62p.txt was imported' \
-    STUB_EXIT=2 STUB_SKIP_EXISTING=yes STUB_REFUSED=1
-outcome exit-2-held 2 held 'ERROR: not every record was imported \(exit code 2, .*is held' \
-    STUB_EXIT=2 STUB_REFUSED=1
-outcome exit-4-interrupted-skip 4 left 'WARNING: .*stop reason interrupted' \
-    STUB_EXIT=4 STUB_SKIP_EXISTING=yes STUB_STOP_REASON=interrupted
-outcome exit-4-login-refused-skip 4 left 'ERROR: the database refused the login' \
-    STUB_EXIT=4 STUB_SKIP_EXISTING=yes STUB_STOP_REASON=login_refused STUB_STATEMENTS=0
-outcome exit-4-held 4 held 'ERROR: .*stop reason server_unreachable.*is held' \
-    STUB_EXIT=4 STUB_STOP_REASON=server_unreachable
-outcome changed-exit-0 0 left 'ERROR: zutctrl.vexlo62p.txt changed during the run' \
-    STUB_INPUT_CHANGED=yes STUB_SKIP_EXISTING=yes
-outcome no-report 3 held 'ERROR: zubkimport ended with exit code 0, and it wrote no report' \
-    STUB_REPORT=none
-outcome missing-program 3 left 'ERROR: the program .*no-such.exe is not there' \
-    PROGRAM="$work/no-such.exe"
+# --- Links at the files the job writes ----------------------------------------------------------
+rm -rf "$work/archive" "$work/alerts.txt" "$work/in/"zutctrl.*
+sql "DELETE FROM qxs402zpk"
+settings "$work/in" SKIP_EXISTING YES REJECT_FILE '*.rej'
+printf 'a canary\n' >"$work/canary"
+canary=$(sha256sum <"$work/canary")
+printf '%s' "010226030405001XY12bad          1$(many 1)" >"$input"
+for name in nights rej; do
+    ln -s "$work/canary" "$input.$name"
+done
+job -a "$(windows_path "$work/archive")" "$winput"
+expect "links: refused record, exit code 2" same "$status" 2
+for name in importing held; do
+    ln -s "$work/canary" "$input.$name"
+    job -a "$(windows_path "$work/archive")" "$winput"
+    expect "a link at FILE.$name: not imported" test "$status" -ne 0 -a -e "$input"
+    # Wine shows a link as the file it points at: a mark that is none holds the file.
+    rm -f "$input.importing" "$input.held"
+done
+expect "links: the target is unchanged" same "$(sha256sum <"$work/canary")" "$canary"
 
-expect "a held file: what to do is in it" matches \
-    "$(tr -d '\r' <"$work/exit-2-held/in/zutctrl.vexlo62p.txt.held" 2>/dev/null)" \
-    'To go on: 1\. look up every record reported as "vielleicht doch uebernommen"'
-run_job exit-2-held
-expect "a held file stops the next run: exit code 2" same "$status" 2
-expect "and it alerts again" matches "$log" 'ERROR: zutctrl.vexlo62p.txt is held after an earlier run'
-expect "the report's folder is removed" \
-    same "$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -name 'zubkimport-job.*' 2>/dev/null)" ""
+# --- A server away three nights -----------------------------------------------------------------
+rm -rf "$work/archive" "$work/alerts.txt" "$work/in/"zutctrl.*
+many 2 >"$input"
+for night in 1 2 3; do
+    settings "$work/in" DATABASE zubk_nosocket RECONNECT_TIME 0 SKIP_EXISTING YES
+    job -a "$(windows_path "$work/archive")" "$winput"
+    expect "away, night $night: exit code 4" same "$status" 4
+    expect "away, night $night: alerts so far" same "$(alert_count)" $((night - 1))
+done
+
+# --- The wrapper .cmd -------------------------------------------------------------------------------
+rm -rf "$work/archive" "$work/alerts.txt" "$work/in/"zutctrl.*
+sql "DELETE FROM qxs402zpk"
+settings "$work/in"
+many 2 >"$input"
+sed -e "s|^set \"ZUBK_PROGRAM=.*|set \"ZUBK_PROGRAM=$(windows_path "$program" | sed 's/\\/\\\\/g')\"|" \
+    "$job_cmd" >"$work/job.cmd"
+status=0
+(cd "$work" && "$wine" cmd /c "$(windows_path "$work/job.cmd")" -a "$(windows_path "$work/archive")" \
+    "$winput") </dev/null >/dev/null 2>&1 || status=$?
+expect "the wrapper passes its arguments on: exit code 0" same "$status:$(rows)" "0:2"
+sed -e "s|^set \"ZUBK_PROGRAM=.*|set \"ZUBK_PROGRAM=$(windows_path "$work/no-such.exe" | sed 's/\\/\\\\/g')\"|" \
+    -e "s|^set \"LOG=.*|set \"LOG=$(windows_path "$work/log/wrapper.log" | sed 's/\\/\\\\/g')\"|" \
+    "$job_cmd" >"$work/job.cmd"
+status=0
+(cd "$work" && "$wine" cmd /c "$(windows_path "$work/job.cmd")") </dev/null >/dev/null 2>&1 ||
+    status=$?
+expect "the wrapper without its program: exit code 3" same "$status" 3
+expect "and it says so in the log" matches "$(tr -d '\r' <"$work/log/wrapper.log" 2>/dev/null)" \
+    "the program .*no-such.exe is not there"
 
 finish
