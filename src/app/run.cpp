@@ -233,6 +233,15 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
             return kExitSettingsMissing;
         }
         state.Report.RejectFile = *rejectPath;
+        // Found out now rather than after the records were refused: a folder that cannot take
+        // the reject file is a setting that cannot work.
+        if (const auto problem = ProbeRejectFolder(*rejectPath)) {
+            PrintWithBannerAndUsage(console, [&](Console& out) {
+                PrintRejectFolderUnusable(out, *rejectPath, parameterFile,
+                                          problem->Missing ? std::string_view() : problem->Reason);
+            });
+            return kExitSettingsMissing;
+        }
     }
     state.Report.Early = EarlyEnd::None;
 

@@ -87,25 +87,12 @@ void CheckRejectFolder(CheckLog& log, const RunSettings& settings,
         return;
     }
     const std::string subject = CheckRejectFolderSubject(log.Output(), *path);
-    // Writing a file of our own there is the one test that every file system answers truly
-    // (access rights, read-only mounts, ACLs); it is removed at once.
-    const std::string probe =
-        std::string(platform::DirectoryPart(*path)) + ".zubkimport-pruefung-" +
-        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    errno = 0;
-    platform::UniqueFile file = platform::OpenForBinaryWriting(probe);
-    if (!file) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            log.Failed(CheckFault::Settings, subject, CheckRejectFolderMissing());
-        } else {
-            log.Failed(CheckFault::Settings, subject,
-                       CheckRejectFolderNotWritable(platform::SystemErrorFromErrno(error).Text));
-        }
+    if (const auto problem = ProbeRejectFolder(*path)) {
+        log.Failed(CheckFault::Settings, subject,
+                   problem->Missing ? std::string(CheckRejectFolderMissing())
+                                    : CheckRejectFolderNotWritable(problem->Reason));
         return;
     }
-    file.reset();
-    platform::RemoveFile(probe);
     log.Ok(subject);
 }
 

@@ -265,6 +265,24 @@ void PrintRejectFileRefused(Console& console, std::string_view parameterFilePath
     console.Write("\n");
 }
 
+void PrintRejectFolderUnusable(Console& console, std::string_view rejectPath,
+                               std::string_view parameterFilePath, std::string_view reason) {
+    std::string text = "Ordner der Rueckweisungsdatei ";
+    text += ShownFileName(console, rejectPath);
+    if (reason.empty()) {
+        text += " fehlt; bitte anlegen";
+    } else {
+        text += " nicht beschreibbar (";
+        text += reason;
+        text += "); bitte Schreibrecht geben";
+    }
+    text += " oder REJECT_FILE in ";
+    text += ShownFileName(console, parameterFilePath);
+    text += " aendern; nichts uebernommen\n";
+    console.Write(text);
+    console.Write("\n");
+}
+
 void PrintDatabaseError(Console& console, std::string_view statementText, std::string_view message,
                         std::string_view recordLine) {
     std::string text = "Exception bei Datenbank Open\n";

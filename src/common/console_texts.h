@@ -69,6 +69,10 @@ void PrintBlankAtEitherEnd(Console& console, std::string_view key, std::string_v
 
 // REJECT_FILE names the input file or the parameter file.
 void PrintRejectFileRefused(Console& console, std::string_view parameterFilePath);
+// The reject file's folder is missing (reason empty) or refuses a new file (reason: why), so
+// that no reject file could be written: the run is refused before anything is imported.
+void PrintRejectFolderUnusable(Console& console, std::string_view rejectPath,
+                               std::string_view parameterFilePath, std::string_view reason);
 
 // A statement that failed: statementText is the query's statement list, each line with its
 // line end; recordLine names the record (see the Record...Line functions).

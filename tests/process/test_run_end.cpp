@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/accounting.h"
+#include "support/expected_refusal.h"
 #include "support/fixtures.h"
 #include "support/import_test.h"
 #include "support/process.h"
@@ -151,6 +153,18 @@ protected:
             EXPECT_EQ(Rejected().size(), expected.rejectRecords);
         }
         return report;
+    }
+
+    // A run on the input as AsUserBoundByPermissions makes it, left running beside the test.
+    std::unique_ptr<BackgroundProcess> StartBoundByPermissions() const {
+        std::vector<std::string> command = AsUserBoundByPermissions();
+        command.push_back(ZUBK_BINARY);
+        const std::vector<std::string> arguments = Arguments(InputPath());
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::filesystem::create_directories(m_dir.Path() / "run");
+        return std::make_unique<BackgroundProcess>(
+            command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+            m_dir.Path().string(), m_db.ToolEnvironment(), m_dir.Path() / "run");
     }
 
     // A login of its own for the run, with every privilege on the schema unless told.
@@ -451,14 +465,6 @@ TEST_F(RunEnd, ARejectFileThatCannotBeWrittenIsReportedAndAnOlderOneGoesWherePos
     const Case cases[] = {
         {"a write that fails part-way (file size limit)", std::string(kRejectFile), [] {},
          WithFileSizeLimit(4096), Older::Goes},
-        {"a folder the run may not write to", "rejects/*.rej",
-         [&rejects] { std::filesystem::permissions(rejects, std::filesystem::perms(0555)); },
-         AsUserBoundByPermissions(), Older::Stays},
-        {"a file where the folder should be",
-         "rejects/*.rej",
-         [this] { m_dir.Write("in/rejects", "not a folder"); },
-         {},
-         Older::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,13 +500,90 @@ TEST_F(RunEnd, ARejectFileThatCannotBeWrittenIsReportedAndAnOlderOneGoesWherePos
     }
 }
 
+// A folder that stops taking files while the run goes on: the run has begun, so it ends with
+// the records reported and the reject file's error, and the older reject file stays.
+TEST_F(RunEnd, ARejectFolderMadeReadOnlyDuringTheRunIsReportedAtItsEnd) {
+    WriteSettings("rejects/*.rej");
+    m_dir.Write("in/rejects/bookings.txt.rej", "a reject file of an earlier run");
+    m_dir.Write("in/bookings.txt", Bookings(20, [](int i) { return i % 2 == 0; }));
+    TableHold hold(m_db, m_dir.Path() / "hold");
+    const auto run = StartBoundByPermissions();
+    ASSERT_TRUE(WaitWhileRunning(*run, [&hold] { return hold.ToolWaits(); }));
+    std::filesystem::permissions(m_dir.Path() / "in" / "rejects", std::filesystem::perms(0555));
+    hold.Release();
+    const ProcessResult* result = run->WaitFor(kHangLimit);
+    ASSERT_NE(result, nullptr) << "the run hangs";
+    ExpectRunEnd(*result, {2, "none", 20, 20, 10, "no"});
+    EXPECT_NE(result->output.find("Fehler beim Schreiben der Rueckweisungsdatei " +
+                                  RejectPath().string() + ": Keine Berechtigung"),
+              std::string::npos)
+        << result->output;
+    EXPECT_EQ(ReadWhole(RejectPath()), "a reject file of an earlier run");
+    EXPECT_EQ(RowCount(), 10U);
+}
+
+// A reject file's folder that is missing or refuses a new file is found before anything is
+// imported: the run is refused as a setting that cannot work, naming the folder, and an older
+// reject file stays as it is.
+TEST_F(RunEnd, ARejectFolderThatCannotTakeTheRejectFileRefusesTheRunBeforeAnyStatement) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::string> wrapper;
+        std::string problem;
+    };
+    const std::filesystem::path rejects = m_dir.Path() / "in" / "rejects";
+    const Case cases[] = {
+        {"a folder that is not there", [] {}, {}, "fehlt; bitte anlegen"},
+        {"a file where the folder should be",
+         [this] { m_dir.Write("in/rejects", "not a folder"); },
+         {},
+         "fehlt; bitte anlegen"},
+        {"a folder the run may not write to",
+         [this, &rejects] {
+             m_dir.Write("in/rejects/bookings.txt.rej", "a reject file of an earlier run");
+             std::filesystem::permissions(rejects, std::filesystem::perms(0555));
+         },
+         AsUserBoundByPermissions(),
+         "nicht beschreibbar (Keine Berechtigung (Permission denied)); bitte Schreibrecht geben"},
+    };
+    const std::string parameterFile = (m_dir.Path() / "in" / "VEXLO00P.TXT").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(ReportPath());
+        std::filesystem::remove_all(rejects);
+        WriteSettings("rejects/*.rej");
+        m_dir.Write("in/bookings.txt", Bookings(10));
+        c.prepare();
+        const long long insertsBefore = GlobalStatus("Com_insert_select");
+        const ProcessResult result = RunOn(InputPath(), c.wrapper);
+        ExpectRunEnd(result, {5, "settings", 0, 0, 0, "no"});
+        EXPECT_EQ(result.output, testing::ExpectedRefusal("Ordner der Rueckweisungsdatei " +
+                                                          RejectPath().string() + " " + c.problem +
+                                                          " oder REJECT_FILE in " + parameterFile +
+                                                          " aendern; nichts uebernommen\n\n"));
+        EXPECT_EQ(GlobalStatus("Com_insert_select"), insertsBefore) << "a statement was sent";
+        EXPECT_EQ(RowCount(), 0U);
+        if (std::filesystem::is_directory(rejects)) {
+            EXPECT_EQ(ReadWhole(RejectPath()), "a reject file of an earlier run");
+            std::filesystem::permissions(rejects, std::filesystem::perms::owner_all);
+        }
+    }
+}
+
 // With every record imported, a reject file that is not there needs no removing, even where
-// the run could not remove it: the input folder is read-only to the run.
+// the run could not remove it: the input folder became read-only to the run while it went on
+// (made so before the run, it refuses the run).
 TEST_F(RunEnd, AReadOnlyInputFolderWithEverythingImportedEndsWithExitCode0) {
     m_dir.Write("in/bookings.txt", Bookings(10));
+    TableHold hold(m_db, m_dir.Path() / "hold");
+    const auto run = StartBoundByPermissions();
+    ASSERT_TRUE(WaitWhileRunning(*run, [&hold] { return hold.ToolWaits(); }));
     std::filesystem::permissions(m_dir.Path() / "in", std::filesystem::perms(0555));
-    const ProcessResult result = RunOn(InputPath(), AsUserBoundByPermissions());
-    ExpectRunEnd(result, {0, "none", 10, 10, 0, "yes"});
+    hold.Release();
+    const ProcessResult* result = run->WaitFor(kHangLimit);
+    ASSERT_NE(result, nullptr) << "the run hangs";
+    ExpectRunEnd(*result, {0, "none", 10, 10, 0, "yes"});
     EXPECT_EQ(RowCount(), 10U);
 }
 
