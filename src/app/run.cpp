@@ -53,7 +53,11 @@ int WriteReport(RunState& state, Console& console, int exitCode) {
         return exitCode;
     }
     state.Report.ExitCode = exitCode;
-    if (const auto error = WriteRunReport(state.ReportPath, state.Report)) {
+    // A run that ended before it read the bookings file still has it beside it, mostly.
+    const std::optional<platform::PermissionBits> inputPermissions =
+        state.InputPermissions ? state.InputPermissions
+                               : platform::PermissionBitsOfPath(state.InputFileName);
+    if (const auto error = WriteRunReport(state.ReportPath, state.Report, inputPermissions)) {
         PrintReportError(console, state.ReportPath, *error);
     }
     return exitCode;
@@ -82,7 +86,7 @@ public:
         const std::vector<std::size_t> rejected = RecordsToReject(facts.Ledger, m_records.size());
         if (m_rejectPath) {
             try {
-                WriteRejectFile(*m_rejectPath, m_records, rejected);
+                WriteRejectFile(*m_rejectPath, m_records, rejected, m_state.InputPermissions);
                 facts.RejectFile = rejected.empty() ? RejectFileResult::NothingToReject
                                                     : RejectFileResult::Written;
             } catch (const RejectFileError& error) {
@@ -260,6 +264,7 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
         state.Report.RejectFileMatches = !rejectPath || !FileIsThere(*rejectPath);
         return EndWithoutRecords(state, console, kExitSuccess, EarlyEnd::None);
     }
+    state.InputPermissions = input->Permissions();
     return TransferFile(state, console, *input, std::move(rejectPath));
 }
 

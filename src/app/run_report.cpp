@@ -111,11 +111,16 @@ std::string FormatRunReport(const RunReport& report) {
     return text;
 }
 
-std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report) {
+std::optional<std::string> WriteRunReport(
+    const std::string& path, const RunReport& report,
+    std::optional<platform::PermissionBits> inputPermissions) {
     const std::string text = FormatRunReport(report);
-    return platform::ReplaceFileContent(path, [&](std::FILE* file) {
-        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    });
+    return platform::ReplaceFileContent(
+        path,
+        [&](std::FILE* file) {
+            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        },
+        inputPermissions);
 }
 
 }  // namespace zubk

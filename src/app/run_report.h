@@ -6,6 +6,7 @@
 
 #include "common/console_texts.h"
 #include "common/stop_reason.h"
+#include "platform/file_permissions.h"
 
 namespace zubk {
 
@@ -37,7 +38,9 @@ struct RunReport {
 std::string FormatRunReport(const RunReport& report);
 
 // Writes the report under a name of its own beside path and renames it into place, so that a
-// job never reads half of it. The reason when it fails.
-std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report);
+// job never reads half of it; it is no more readable than the bookings file (its permission
+// bits: inputPermissions, where known). The reason when it fails.
+std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report,
+                                          std::optional<platform::PermissionBits> inputPermissions);
 
 }  // namespace zubk

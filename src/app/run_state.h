@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/run_report.h"
 #include "db/data_module.h"
+#include "platform/file_permissions.h"
 #include "settings/connection_settings.h"
 
 namespace zubk {
@@ -21,6 +23,9 @@ struct RunState {
     Tdm1 dm1;
     std::string ReportPath;  // where the report goes; empty: none asked for
     RunReport Report;        // filled in as the run goes
+    // The bookings file's permission bits, once it is read: the reject file and the report are
+    // no more readable than it.
+    std::optional<platform::PermissionBits> InputPermissions;
 };
 
 }  // namespace zubk

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_handle.h"
+#include "platform/file_permissions.h"
 #include "platform/file_stamp.h"
 
 namespace zubk {
@@ -37,6 +38,10 @@ public:
 
     const std::string& Content() const { return m_content; }
 
+    // The file's permission bits when it was read, as far as the system tells them: what is
+    // made from its records is no more readable than it.
+    std::optional<platform::PermissionBits> Permissions() const { return m_permissions; }
+
     // Whether the file now differs in size or modification time from when it was read, or
     // changed while it was read: bookings written after that were not imported.
     bool ChangedSinceRead() const;
@@ -48,6 +53,7 @@ private:
     std::string m_fileName;
     platform::FileHandle m_file;  // open and locked
     platform::FileStamp m_stamp;  // as it was before the first byte was read
+    std::optional<platform::PermissionBits> m_permissions;
     std::string m_content;
 };
 

@@ -46,7 +46,8 @@ bool RemoveIfThere(const std::string& path) {
 }  // namespace
 
 void WriteRejectFile(const std::string& path, std::span<const InputRecord> records,
-                     const std::vector<std::size_t>& indices) {
+                     const std::vector<std::size_t>& indices,
+                     std::optional<platform::PermissionBits> inputPermissions) {
     if (indices.empty()) {
         if (!RemoveIfThere(path)) {
             throw RejectFileError(Reason());
@@ -54,8 +55,9 @@ void WriteRejectFile(const std::string& path, std::span<const InputRecord> recor
         return;
     }
     const bool asLines = WrittenAsLines(records, indices);
-    const std::optional<std::string> failure =
-        platform::ReplaceFileContent(path, [&](std::FILE* file) {
+    const std::optional<std::string> failure = platform::ReplaceFileContent(
+        path,
+        [&](std::FILE* file) {
             bool written = true;
             for (const std::size_t index : indices) {
                 const std::string_view bytes = records[index].Bytes;
@@ -66,7 +68,8 @@ void WriteRejectFile(const std::string& path, std::span<const InputRecord> recor
                 }
             }
             return written;
-        });
+        },
+        inputPermissions);
     if (failure) {
         // An older reject file must not pass for this run's.
         RemoveIfThere(path);

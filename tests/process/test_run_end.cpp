@@ -500,6 +500,42 @@ TEST_F(RunEnd, ARejectFileThatCannotBeWrittenIsReportedAndAnOlderOneGoesWherePos
     }
 }
 
+// The reject file and the report hold badge numbers and times, as the bookings file does: they
+// are no more readable than it, and no more than the run's umask allows; the report of a run
+// that never read the bookings file too.
+TEST_F(RunEnd, TheRejectFileAndTheReportAreNoMoreReadableThanTheBookingsFile) {
+    struct Case {
+        std::filesystem::perms input;
+        const char* umask;
+        std::filesystem::perms expected;
+        int exitCode;
+    };
+    using std::filesystem::perms;
+    const Case cases[] = {
+        {perms(0600), "022", perms(0600), 2}, {perms(0640), "022", perms(0640), 2},
+        {perms(0644), "022", perms(0644), 2}, {perms(0644), "077", perms(0600), 2},
+        {perms(0600), "022", perms(0600), 1},  // an argument too many: the file is never read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.input)) + " umask " + c.umask);
+        std::filesystem::remove(RejectPath());
+        std::filesystem::remove(ReportPath());
+        m_dir.Write("in/bookings.txt", Bookings(4, [](int i) { return i == 2; }));
+        std::filesystem::permissions(InputPath(), c.input);
+        std::vector<std::string> arguments = Arguments(InputPath());
+        if (c.exitCode == 1) {
+            arguments.push_back("1");
+        }
+        const ProcessResult result = RunWith(
+            arguments, {"/bin/sh", "-c", std::string("umask ") + c.umask + "; exec \"$@\"", "sh"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+        EXPECT_EQ(std::filesystem::status(ReportPath()).permissions(), c.expected);
+        if (c.exitCode == 2) {
+            EXPECT_EQ(std::filesystem::status(RejectPath()).permissions(), c.expected);
+        }
+    }
+}
+
 // A folder that stops taking files while the run goes on: the run has begun, so it ends with
 // the records reported and the reject file's error, and the older reject file stays.
 TEST_F(RunEnd, ARejectFolderMadeReadOnlyDuringTheRunIsReportedAtItsEnd) {
