@@ -75,7 +75,7 @@ int EndWithoutRecords(RunState& state, Console& console, int exitCode, EarlyEnd 
 // the report and the exit code, all from one decision.
 class RunEnd {
 public:
-    RunEnd(RunState& state, Console& console, std::span<const InputRecord> records,
+    RunEnd(RunState& state, Console& console, const InputRecords& records,
            std::optional<std::string> rejectPath)
         : m_state(state),
           m_console(console),
@@ -125,13 +125,13 @@ public:
 private:
     RunState& m_state;
     Console& m_console;
-    std::span<const InputRecord> m_records;
+    const InputRecords& m_records;
     std::optional<std::string> m_rejectPath;
 };
 
 int TransferFile(RunState& state, Console& console, const InputFile& input,
                  std::optional<std::string> rejectPath) {
-    std::vector<InputRecord> records;
+    FramedRecords records;
     try {
         records = FrameRecords(input.Content());
     } catch (const InputFileDamaged& damage) {

@@ -66,7 +66,7 @@ RunOutcome DecideRunEnd(const RunEndFacts& facts);
 // stop it ended with (for a late stop), a changed bookings file, a reject file that could not
 // be written, the summary and the counts.
 void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& outcome,
-                 std::span<const InputRecord> records, std::string_view inputFileName,
+                 const InputRecords& records, std::string_view inputFileName,
                  std::string_view rejectPath);
 
 }  // namespace zubk

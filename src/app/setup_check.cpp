@@ -99,7 +99,7 @@ void CheckRejectFolder(CheckLog& log, const RunSettings& settings,
 void CheckInputFile(CheckLog& log, const std::string& inputFileName) {
     const std::string subject = CheckInputFileSubject(log.Output(), inputFileName);
     std::optional<InputFile> input;
-    std::vector<InputRecord> records;
+    FramedRecords records;
     try {
         input = InputFile::Load(inputFileName);
         if (!input) {
@@ -117,7 +117,7 @@ void CheckInputFile(CheckLog& log, const std::string& inputFileName) {
     std::string malformedLines;
     std::size_t malformed = 0;
     for (const InputRecord& record : records) {
-        if (const auto reason = WhyMalformed(record.Bytes)) {
+        if (const auto reason = WhyMalformed(record)) {
             ++malformed;
             malformedLines += CheckMalformedRecordLine(record.Number, record.Offset, *reason);
             malformedLines += '\n';

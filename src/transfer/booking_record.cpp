@@ -1,5 +1,7 @@
 #include "transfer/booking_record.h"
 
+#include "common/text_encoding.h"
+
 namespace zubk {
 
 BookingRecord SplitBookingRecord(std::string_view record) {
@@ -29,6 +31,32 @@ std::optional<std::string> WhyMalformed(std::string_view record) {
         return "Zeilenende im Satz";
     }
     return std::nullopt;
+}
+
+bool IsUtf8OfOneRecord(std::string_view bytes) {
+    if (IsAscii(bytes) || !IsValidUtf8(bytes)) {
+        return false;
+    }
+    std::size_t characters = 0;
+    for (const char c : bytes) {
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return characters == kBookingRecordLength;
+}
+
+std::optional<std::string> WhyMalformed(const InputRecord& record) {
+    std::optional<std::string> reason = WhyMalformed(record.Bytes);
+    if (reason && record.StepLost) {
+        *reason += ", hier verliert die Datei den 33-Byte-Takt";
+        if (!record.LastInFile) {
+            *reason += "; der naechste Satz beginnt bei Byte " +
+                       std::to_string(record.Offset + record.Bytes.size());
+        }
+        if (IsUtf8OfOneRecord(record.Bytes)) {
+            *reason += " (als UTF-8 gespeichert? bitte als ANSI speichern)";
+        }
+    }
+    return reason;
 }
 
 }  // namespace zubk

@@ -18,7 +18,7 @@ std::string Reason() {
 // Records of the right length go as they came, without line ends. Once a malformed one is
 // among them, every record goes on a line of its own instead: a short record in a stream
 // would shift every record after it.
-bool WrittenAsLines(std::span<const InputRecord> records, const std::vector<std::size_t>& indices) {
+bool WrittenAsLines(const InputRecords& records, const std::vector<std::size_t>& indices) {
     for (const std::size_t index : indices) {
         if (WhyMalformed(records[index].Bytes)) {
             return true;
@@ -45,7 +45,7 @@ bool RemoveIfThere(const std::string& path) {
 
 }  // namespace
 
-void WriteRejectFile(const std::string& path, std::span<const InputRecord> records,
+void WriteRejectFile(const std::string& path, const InputRecords& records,
                      const std::vector<std::size_t>& indices,
                      std::optional<platform::PermissionBits> inputPermissions) {
     if (indices.empty()) {

@@ -22,7 +22,7 @@ public:
 // reject, an older reject file is removed. Throws RejectFileError, after removing an older
 // reject file where it can, so that nobody takes that one for this run's. The file is no more
 // readable than the bookings file it comes from (its permission bits: inputPermissions).
-void WriteRejectFile(const std::string& path, std::span<const InputRecord> records,
+void WriteRejectFile(const std::string& path, const InputRecords& records,
                      const std::vector<std::size_t>& indices,
                      std::optional<platform::PermissionBits> inputPermissions);
 

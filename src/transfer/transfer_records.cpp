@@ -33,9 +33,8 @@ std::optional<StopReason> StopsTheRun(FailureKind failure) {
 
 class RecordLoop {
 public:
-    RecordLoop(std::span<const InputRecord> records, std::string_view terminalName,
-               SqlDialect dialect, const TransferPolicy& policy, TransferServices services,
-               TransferLedger& ledger)
+    RecordLoop(const InputRecords& records, std::string_view terminalName, SqlDialect dialect,
+               const TransferPolicy& policy, TransferServices services, TransferLedger& ledger)
         : m_records(records),
           m_dialect(dialect),
           m_policy(policy),
@@ -159,7 +158,7 @@ private:
     // connection could not be opened), instead of executing its statement.
     bool HandleRecord(const InputRecord& record,
                       std::optional<ExecutionResult> firstResult = std::nullopt) {
-        if (const auto reason = WhyMalformed(record.Bytes)) {
+        if (const auto reason = WhyMalformed(record)) {
             ClearProgress();
             PrintMalformedRecord(m_services.Output, record.Number, record.Offset, *reason);
             NotImported(RecordFate::Malformed);
@@ -371,7 +370,7 @@ private:
         }
     }
 
-    std::span<const InputRecord> m_records;
+    const InputRecords& m_records;
     SqlDialect m_dialect;
     const TransferPolicy& m_policy;
     InsertStatementBuilder m_builder;
@@ -391,8 +390,8 @@ private:
 
 }  // namespace
 
-void TransferRecords(std::span<const InputRecord> records, std::string_view terminalName,
-                     SqlDialect dialect, const TransferPolicy& policy, TransferServices services,
+void TransferRecords(const InputRecords& records, std::string_view terminalName, SqlDialect dialect,
+                     const TransferPolicy& policy, TransferServices services,
                      TransferLedger& ledger) {
     RecordLoop(records, terminalName, dialect, policy, services, ledger).Run();
 }

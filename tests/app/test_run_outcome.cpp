@@ -6,6 +6,7 @@
 
 #include "app/run_report.h"
 #include "common/exit_codes.h"
+#include "support/record_list.h"
 #include "support/string_console.h"
 
 namespace zubk {
@@ -215,7 +216,7 @@ TEST(RecordsToReject, AreThoseNotImportedThenThoseNotAttemptedInInputOrder) {
 
 TEST(PrintRunEnd, EndsWithTheSummaryAndTheCountsAfterWhatWentWrong) {
     const std::string record = "311205235959007011200000047110001";
-    std::vector<InputRecord> records;
+    testing::RecordList records;
     for (std::size_t i = 0; i < 10; ++i) {
         records.push_back(InputRecord{record, i + 1, i * 33});
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/record_list.h"
 #include "support/temp_dir.h"
 
 namespace zubk {
@@ -21,8 +22,8 @@ using testing::TempDir;
 const std::string kA(33, 'a');
 const std::string kB(33, 'b');
 
-std::vector<InputRecord> Records(const std::vector<std::string>& texts) {
-    std::vector<InputRecord> records;
+testing::RecordList Records(const std::vector<std::string>& texts) {
+    testing::RecordList records;
     for (const std::string& text : texts) {
         records.push_back(InputRecord{text, records.size() + 1, 0});
     }
