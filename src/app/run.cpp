@@ -22,6 +22,7 @@
 #include "common/sql_dialect.h"
 #include "common/text_encoding.h"
 #include "platform/file.h"
+#include "platform/local_time.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "settings/connection_settings.h"
@@ -47,12 +48,19 @@ bool FileIsThere(const std::string& path) {
     return platform::OpenForBinaryReading(path) != nullptr || (errno != ENOENT && errno != ENOTDIR);
 }
 
+std::chrono::milliseconds Elapsed(const RunState& state) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 state.Started);
+}
+
 // Writes the report, when the command line asked for one; the exit code stays.
 int WriteReport(RunState& state, Console& console, int exitCode) {
     if (state.ReportPath.empty()) {
         return exitCode;
     }
     state.Report.ExitCode = exitCode;
+    state.Report.Started = FormatLocalTime(platform::LocalTimeOf(state.StartedAt));
+    state.Report.Elapsed = Elapsed(state);
     // A run that ended before it read the bookings file still has it beside it, mostly.
     const std::optional<platform::PermissionBits> inputPermissions =
         state.InputPermissions ? state.InputPermissions
@@ -67,7 +75,7 @@ int WriteReport(RunState& state, Console& console, int exitCode) {
 int EndWithoutRecords(RunState& state, Console& console, int exitCode, EarlyEnd early) {
     state.Report.Early = early;
     PrintSummary(console, 0, state.InputFileName);
-    PrintBookingCounts(console, BookingCounts{});
+    PrintBookingCounts(console, BookingCounts{}, Elapsed(state));
     return exitCode;
 }
 
@@ -94,6 +102,7 @@ public:
                 facts.RejectFileError = error.what();
             }
         }
+        facts.Elapsed = Elapsed(m_state);
         const RunOutcome outcome = DecideRunEnd(facts);
         PrintRunEnd(m_console, facts, outcome, m_records, m_state.InputFileName,
                     m_rejectPath.value_or(""));
@@ -206,6 +215,7 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
     state.InputFileName = Argument(argc, argv, 3);
 
     state.Report.InputFile = state.InputFileName;
+    state.Report.InputPath = state.InputFileName;
 
     state.Report.Early = EarlyEnd::Settings;
     state.ResultCode =
@@ -255,6 +265,7 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
     try {
         input = InputFile::Load(state.InputFileName);
     } catch (const InputFileReadError& error) {
+        state.Report.InputPath = error.FileName();
         PrintReadError(console, error.FileName(), error.what());
         return EndWithoutRecords(state, console, kExitRunFailed, EarlyEnd::InputUnreadable);
     }
@@ -265,6 +276,7 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
         return EndWithoutRecords(state, console, kExitSuccess, EarlyEnd::None);
     }
     state.InputPermissions = input->Permissions();
+    state.Report.InputPath = input->FileName();
     return TransferFile(state, console, *input, std::move(rejectPath));
 }
 
@@ -303,6 +315,8 @@ int Run(int argc, const char* const argv[], Console& console) {
     // "--report FILE" before the three arguments: where the job finds what became of the run.
     std::vector<const char*> arguments(argv, argv + argc);
     RunState state;
+    state.StartedAt = std::chrono::system_clock::now();
+    state.Started = std::chrono::steady_clock::now();
     if (arguments.size() >= 3 && arguments[1] != nullptr &&
         std::string_view(arguments[1]) == "--report" && arguments[2] != nullptr) {
         state.ReportPath = arguments[2];

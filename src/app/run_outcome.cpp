@@ -102,7 +102,7 @@ void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& o
         PrintRejectFileError(console, rejectPath, facts.RejectFileError);
     }
     PrintSummary(console, outcome.StatementsSent, inputFileName);
-    PrintBookingCounts(console, outcome.Counts);
+    PrintBookingCounts(console, outcome.Counts, facts.Elapsed);
 }
 
 }  // namespace zubk

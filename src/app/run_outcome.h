@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,7 +38,8 @@ struct RunEndFacts {
     bool InputChanged = false;
     std::uint64_t BytesRead = 0;  // of the bookings file, before it changed
     RejectFileResult RejectFile = RejectFileResult::NotConfigured;
-    std::string RejectFileError;  // why it failed
+    std::string RejectFileError;           // why it failed
+    std::chrono::milliseconds Elapsed{0};  // since the run started, when it ends
 };
 
 // What the end of the run says and does.

@@ -1,9 +1,11 @@
 #include "app/run_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "common/file_names.h"
+#include "common/version.h"
 #include "platform/temporary_file.h"
 
 namespace zubk {
@@ -108,6 +110,23 @@ std::string FormatRunReport(const RunReport& report) {
     line("reject_file_ok", YesNo(report.RejectFileMatches));
     line("input_changed", YesNo(report.InputChanged));
     line("stop_reason", StopName(report.Stop, report.Early));
+    line("started", report.Started);
+    const auto milliseconds = std::max<std::int64_t>(report.Elapsed.count(), 0);
+    std::string thousandths = std::to_string(milliseconds % 1000);
+    thousandths.insert(0, 3 - thousandths.size(), '0');
+    line("elapsed_s", std::to_string(milliseconds / 1000) + "." + thousandths);
+    line("version", kVersion);
+    line("input_path", OneLine(FullPath(report.InputPath)));
+    return text;
+}
+
+std::string FormatLocalTime(const platform::LocalTime& time) {
+    char text[40];
+    const long offsetMinutes =
+        (time.OffsetSeconds < 0 ? -time.OffsetSeconds : time.OffsetSeconds) / 60;
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", time.Year,
+                  time.Month, time.Day, time.Hour, time.Minute, time.Second,
+                  time.OffsetSeconds < 0 ? '-' : '+', offsetMinutes / 60, offsetMinutes % 60);
     return text;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "common/console_texts.h"
 #include "common/stop_reason.h"
 #include "platform/file_permissions.h"
+#include "platform/local_time.h"
 
 namespace zubk {
 
@@ -32,10 +34,19 @@ struct RunReport {
     bool InputChanged = false;
     StopReason Stop = StopReason::None;
     EarlyEnd Early = EarlyEnd::None;
+    std::string Started;                   // when the run started, as FormatLocalTime writes it
+    std::chrono::milliseconds Elapsed{0};  // from then to the report
+    // The bookings file: the file read, or the name given when none was; written with its
+    // full path, beside input_file, which stays as the command line gave it.
+    std::string InputPath;
 };
 
-// The report's text.
+// The report's text: the keys in a fixed order, the version of the program that wrote it
+// among them.
 std::string FormatRunReport(const RunReport& report);
+
+// A moment in ISO 8601 with its offset from UTC, "2026-12-13T05:12:33+01:00".
+std::string FormatLocalTime(const platform::LocalTime& time);
 
 // Writes the report under a name of its own beside path and renames it into place, so that a
 // job never reads half of it; it is no more readable than the bookings file (its permission

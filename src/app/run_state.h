@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ struct RunState {
     std::int32_t ArgCount = 0;    // argument count including the program name
     std::int32_t ResultCode = 0;  // result of the last set-up step
     Tdm1 dm1;
+    // When the run started, on the wall clock for the report and on the steady clock for how
+    // long it took.
+    std::chrono::system_clock::time_point StartedAt;
+    std::chrono::steady_clock::time_point Started;
     std::string ReportPath;  // where the report goes; empty: none asked for
     RunReport Report;        // filled in as the run goes
     // The bookings file's permission bits, once it is read: the reject file and the report are

@@ -404,7 +404,8 @@ void PrintSummary(Console& console, std::int32_t recordCount, std::string_view i
     console.Write(text);
 }
 
-void PrintBookingCounts(Console& console, const BookingCounts& counts) {
+void PrintBookingCounts(Console& console, const BookingCounts& counts,
+                        std::chrono::milliseconds elapsed) {
     console.Write(std::to_string(counts.Records) +
                   " Buchungen in der Datei: " + std::to_string(counts.Inserted) + " eingefuegt (" +
                   std::to_string(counts.RowsInserted) + " Zeilen), " +
@@ -412,7 +413,19 @@ void PrintBookingCounts(Console& console, const BookingCounts& counts) {
                   std::to_string(counts.Refused) + " abgewiesen, " +
                   std::to_string(counts.Malformed) + " fehlerhaft, " +
                   std::to_string(counts.NotAttempted) + " nicht versucht, " +
-                  std::to_string(counts.InDoubt) + " vielleicht uebernommen\n");
+                  std::to_string(counts.InDoubt) + " vielleicht uebernommen; " +
+                  RunDurationText(elapsed, counts.Records - counts.NotAttempted) + "\n");
+}
+
+std::string RunDurationText(std::chrono::milliseconds elapsed, std::size_t records) {
+    const auto milliseconds =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed.count(), 0));
+    const std::uint64_t tenths = (milliseconds + 50) / 100;
+    // A run that took no measurable time went through nothing worth a rate.
+    const std::uint64_t perSecond =
+        milliseconds == 0 ? 0 : static_cast<std::uint64_t>(records) * 1000 / milliseconds;
+    return "Dauer " + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " s, " +
+           std::to_string(perSecond) + " Saetze/s";
 }
 
 void PrintReadError(Console& console, std::string_view inputFileName, std::string_view reason) {

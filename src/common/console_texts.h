@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -123,7 +124,13 @@ struct BookingCounts {
 
     friend bool operator==(const BookingCounts&, const BookingCounts&) = default;
 };
-void PrintBookingCounts(Console& console, const BookingCounts& counts);
+// The line ends with how long the run took, from its start to this line, and how many of the
+// file's records it dealt with per second (see RunDurationText).
+void PrintBookingCounts(Console& console, const BookingCounts& counts,
+                        std::chrono::milliseconds elapsed);
+// "Dauer 75,2 s, 2660 Saetze/s": the run's time in seconds and tenths, and records (those the
+// run dealt with) per second, in whole records.
+std::string RunDurationText(std::chrono::milliseconds elapsed, std::size_t records);
 
 void PrintReadError(Console& console, std::string_view inputFileName, std::string_view reason);
 // Reasons for PrintReadError that the system has no text for.

@@ -37,6 +37,8 @@ public:
     static std::optional<InputFile> Load(const std::string& givenName);
 
     const std::string& Content() const { return m_content; }
+    // The file read: the name given, or the file found in other letter case.
+    const std::string& FileName() const { return m_fileName; }
 
     // The file's permission bits when it was read, as far as the system tells them: what is
     // made from its records is no more readable than it.

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +21,7 @@
 
 #include "support/accounting.h"
 #include "support/expected_refusal.h"
+#include "support/expected_texts.h"
 #include "support/fixtures.h"
 #include "support/import_test.h"
 #include "support/process.h"
@@ -244,6 +248,62 @@ TEST_F(RunEnd, TheReportAfterEveryExitCodeThatNeedsNoWaiting) {
         ExpectRunEnd(result, c.expected);
         EXPECT_EQ(RowCount(), c.rows);
         EXPECT_EQ(result.errorOutput, "");
+    }
+}
+
+// The report says when the run started (local time with its offset), how long it took, which
+// version wrote it, and the bookings file with its full path, the file read where the name
+// given differs from it in letter case; the counts line ends with the time and the rate.
+TEST_F(RunEnd, TheReportTellsWhenTheRunStartedHowLongItTookWhoWroteItAndWhichFile) {
+    struct Case {
+        const char* given;  // as the command line names the bookings file
+        const char* read;   // the file there is, in in/
+    };
+    const Case cases[] = {
+        {"in/bookings.txt", "bookings.txt"},
+        {"in/BOOKINGS.TXT", "bookings.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::filesystem::remove(ReportPath());
+        m_dir.Write("in/" + std::string(c.read), Bookings(10));
+        const auto before = std::chrono::system_clock::now();
+        const auto steadyBefore = std::chrono::steady_clock::now();
+        const ProcessResult result =
+            RunWith({"--report", ReportPath().string(), "S", "ZutCtrl", c.given});
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyBefore).count();
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        const auto report = testing::ReadCompleteReport(ReportPath(), true);
+        EXPECT_EQ(report.at("input_file"), c.given);
+        EXPECT_EQ(report.at("input_path"), InputPath(c.read));
+        const std::string shown = testing::kExpectedVersion;
+        EXPECT_EQ("zubkimport " + report.at("version") + "\n", shown);
+        // Started while the test waited for the run, in the machine's time zone.
+        const auto minuteOf = [](std::chrono::system_clock::time_point moment) {
+            const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+            std::tm local{};
+            localtime_r(&seconds, &local);
+            char text[40];
+            std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M %z", &local);
+            return std::string(text);
+        };
+        const std::string started = report.at("started");
+        const std::string shownMinute =
+            started.substr(0, 16) + " " + started.substr(19, 3) + started.substr(23, 2);
+        EXPECT_TRUE(shownMinute == minuteOf(before) ||
+                    shownMinute == minuteOf(std::chrono::system_clock::now()))
+            << started;
+        const double elapsed = std::stod(report.at("elapsed_s"));
+        EXPECT_GT(elapsed, 0.0);
+        EXPECT_LE(elapsed, wall);
+        // The counts line gives the same time, in tenths of a second.
+        int whole = -1;
+        int tenths = -1;
+        ASSERT_EQ(std::sscanf(result.duration.c_str(), "Dauer %d,%d s,", &whole, &tenths), 2)
+            << result.duration;
+        EXPECT_NEAR(whole + tenths / 10.0, elapsed, 0.1);
+        std::filesystem::remove(m_dir.Path() / "in" / c.read);
     }
 }
 
