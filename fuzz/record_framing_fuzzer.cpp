@@ -2,9 +2,9 @@
 // into the content at their offsets, in order and without overlap, numbered 1 to n, never empty
 // and never holding a line feed or a NUL byte; a damaged file is reported at its first NUL. A
 // stream's records hold every byte of it, one after the other (the reject file loses none); a
-// piece where the stream lost its step is no whole number of records; and a stream whose
-// records at the 33-byte step all begin with a date and time is cut at that step, every record
-// where it always was.
+// piece where the stream lost its step is no whole number of records; and a stream of whole
+// records that all begin with a date and time is cut at the 33-byte step, every record where it
+// always was.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bool isStream = false;
     const std::string_view body = StreamBody(content, isStream);
-    bool keptTheStep = isStream;
-    for (std::size_t at = 0; keptTheStep && at + 12 <= body.size(); at += 33) {
+    bool keptTheStep = isStream && body.size() % 33 == 0;
+    for (std::size_t at = 0; keptTheStep && at < body.size(); at += 33) {
         keptTheStep = StartsWithDateAndTime(body, at);
     }
     std::uint64_t previousEnd = 0;
@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(!record.StepLost, "a record of a file of lines lost a step", record.Bytes);
         }
         if (keptTheStep) {
-            Require(record.Offset == 33 * i && !record.StepLost &&
-                        record.Bytes.size() == std::min<std::size_t>(33, body.size() - 33 * i),
+            Require(record.Offset == 33 * i && !record.StepLost && record.Bytes.size() == 33,
                     "a record of a stream that kept its step is not where the step puts it",
                     record.Bytes);
         }

@@ -1,5 +1,9 @@
 #include "transfer/booking_record.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "common/text_encoding.h"
 
 namespace zubk {
@@ -34,14 +38,24 @@ std::optional<std::string> WhyMalformed(std::string_view record) {
 }
 
 bool IsUtf8OfOneRecord(std::string_view bytes) {
-    if (IsAscii(bytes) || !IsValidUtf8(bytes)) {
+    if (bytes.size() <= kBookingRecordLength) {
         return false;
     }
-    std::size_t characters = 0;
-    for (const char c : bytes) {
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    // Characters are the bytes that are no continuation bytes (10xxxxxx); counted first, eight
+    // bytes at a time, since most pieces are no such record: a continuation byte has its top
+    // bit set and the next one clear.
+    std::size_t continuations = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        continuations +=
+            static_cast<std::size_t>(std::popcount(word & ~(word << 1) & 0x8080808080808080ULL));
     }
-    return characters == kBookingRecordLength;
+    for (; i < bytes.size(); ++i) {
+        continuations += (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 ? 1U : 0U;
+    }
+    return bytes.size() - continuations == kBookingRecordLength && IsValidUtf8(bytes);
 }
 
 std::optional<std::string> WhyMalformed(const InputRecord& record) {

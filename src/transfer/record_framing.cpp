@@ -49,6 +49,38 @@ struct StepLoss {
     std::uint64_t Resume = 0;
 };
 
+// Which offsets of the data begin with a date and time, each found once: a search for the step
+// asks for the same offsets near each other again and again, as do the searches at the records
+// after it. Kept for a stretch of offsets around the last one asked for.
+class DateMap {
+public:
+    explicit DateMap(std::string_view data) : m_data(data) {}
+
+    bool Dated(std::uint64_t offset) {
+        if (offset < m_base || offset - m_base >= kSpan) {
+            m_base = offset - std::min(offset, kBehind);
+            m_known.fill(kUnknown);
+        }
+        std::uint8_t& known = m_known[static_cast<std::size_t>(offset - m_base)];
+        if (known == kUnknown) {
+            known = StartsWithDateAndTime(m_data, static_cast<std::size_t>(offset)) ? kYes : kNo;
+        }
+        return known == kYes;
+    }
+
+private:
+    // A search reaches three records back and eight ahead of where it starts.
+    static constexpr std::size_t kSpan = 512;
+    static constexpr std::uint64_t kBehind = 160;
+    static constexpr std::uint8_t kUnknown = 0;
+    static constexpr std::uint8_t kNo = 1;
+    static constexpr std::uint8_t kYes = 2;
+
+    std::string_view m_data;
+    std::uint64_t m_base = std::numeric_limits<std::uint64_t>::max();  // nothing asked yet
+    std::array<std::uint8_t, kSpan> m_known{};
+};
+
 // Looks for where the records go on when the record at the step at `at` has no date and time.
 // The stream keeps its step from `from` on, at the records `from` + 33 k. Every other offset
 // near `at` whose records show a date and time (ShowsAStep) is weighed against going on at the
@@ -67,8 +99,9 @@ struct StepLoss {
 // saved as UTF-8 is taken as exactly that record.
 class StepSearch {
 public:
-    StepSearch(std::string_view data, std::uint64_t from, std::uint64_t at)
+    StepSearch(std::string_view data, DateMap& dates, std::uint64_t from, std::uint64_t at)
         : m_data(data),
+          m_dates(dates),
           m_from(from),
           m_at(at),
           m_low(at - std::min(at - from, kWeighedBefore)),
@@ -86,13 +119,18 @@ public:
         const std::uint64_t first = m_at - std::min<std::uint64_t>(m_at - m_from, kStep - 1);
         const std::uint64_t last = m_at + kStep - 1;
         std::array<bool, kStep> classSeen{};
-        for (std::uint64_t x = first; x <= last; ++x) {
-            const std::uint64_t stepClass = (x - m_from) % kStep;
+        std::optional<Starts> kept;
+        std::uint64_t stepClass = (first - m_from) % kStep;
+        for (std::uint64_t x = first; x <= last;
+             ++x, stepClass = stepClass + 1 == kStep ? 0 : stepClass + 1) {
             if (stepClass == 0 || classSeen[stepClass] || !ShowsAStep(x)) {
                 continue;
             }
             classSeen[stepClass] = true;
-            Cut cut = BestCut(stepClass);
+            if (!kept) {
+                kept = StartsOf(0);
+            }
+            Cut cut = BestCut(*kept, stepClass);
             if (!cut.Loss || cut.Cost > cut.Stay || (cut.Cost == cut.Stay && !atTheEnd)) {
                 continue;
             }
@@ -127,9 +165,7 @@ private:
         std::uint64_t Stay = 0;        // of going on at the step
     };
 
-    bool Dated(std::uint64_t offset) const {
-        return StartsWithDateAndTime(m_data, static_cast<std::size_t>(offset));
-    }
+    bool Dated(std::uint64_t offset) const { return m_dates.Dated(offset); }
 
     bool AllDigits(std::uint64_t offset, std::uint64_t length) const {
         const std::string_view bytes =
@@ -156,91 +192,115 @@ private:
         return true;
     }
 
-    // The record starts of a step class in the window, in order: class 0 is the step kept.
-    std::vector<std::uint64_t> Starts(std::uint64_t stepClass) const {
-        std::vector<std::uint64_t> starts;
+    // The record starts of a step class in the window, in order (class 0 is the step kept),
+    // and whether each begins with a date and time. The window holds nine at most.
+    struct Starts {
+        std::array<std::uint64_t, 10> Offsets{};
+        std::array<bool, 10> Dated{};
+        std::size_t Count = 0;
+    };
+    Starts StartsOf(std::uint64_t stepClass) const {
+        Starts starts;
         std::uint64_t start = m_from + stepClass;
         if (start < m_low) {
             start += (m_low - start + kStep - 1) / kStep * kStep;
         }
-        for (; start + kDateAndTimeLength <= m_high; start += kStep) {
-            starts.push_back(start);
+        for (; start + kDateAndTimeLength <= m_high && starts.Count < starts.Offsets.size();
+             start += kStep) {
+            starts.Offsets[starts.Count] = start;
+            starts.Dated[starts.Count] = Dated(start);
+            ++starts.Count;
         }
         return starts;
     }
 
-    Cut BestCut(std::uint64_t stepClass) const {
-        const std::vector<std::uint64_t> kept = Starts(0);
-        const std::vector<std::uint64_t> other = Starts(stepClass);
-        std::vector<bool> keptDated;
-        std::vector<bool> otherDated;
-        for (const std::uint64_t start : kept) {
-            keptDated.push_back(Dated(start));
-        }
-        for (const std::uint64_t start : other) {
-            otherDated.push_back(Dated(start));
-        }
+    // The cheapest cut to the step class, against the records kept at the step.
+    Cut BestCut(const Starts& kept, std::uint64_t stepClass) const {
+        const Starts other = StartsOf(stepClass);
         const auto count = [](bool counts) -> std::uint64_t { return counts ? 1 : 0; };
         const bool toTheEnd = m_high == m_data.size();
         const auto shortEnd = [&](std::uint64_t start) {
             return count(toTheEnd && (m_data.size() - start) % kStep != 0);
         };
+        // How many before index i are undated (kept) or dated (other), for every i.
+        std::array<std::uint64_t, 11> keptUndatedBefore{};
+        std::array<std::uint64_t, 11> otherDatedBefore{};
+        for (std::size_t i = 0; i < kept.Count; ++i) {
+            keptUndatedBefore[i + 1] = keptUndatedBefore[i] + count(!kept.Dated[i]);
+        }
+        for (std::size_t i = 0; i < other.Count; ++i) {
+            otherDatedBefore[i + 1] = otherDatedBefore[i] + count(other.Dated[i]);
+        }
+        const std::uint64_t keptDated = kept.Count - keptUndatedBefore[kept.Count];
+        const std::uint64_t otherDated = otherDatedBefore[other.Count];
         Cut cut;
-        cut.Stay = shortEnd(m_from);
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            cut.Stay += count(!keptDated[i]);
-        }
-        for (std::size_t i = 0; i < other.size(); ++i) {
-            cut.Stay += count(otherDated[i]);
-        }
+        cut.Stay = shortEnd(m_from) + keptUndatedBefore[kept.Count] + otherDated;
+
+        // Every cut: a piece from a record kept at the step (from g on) to a record of the
+        // class (from a on), or, where the window reaches the end of a file that does not end
+        // with a whole record at the step, to the end (a == other.Count).
         struct Candidate {
             std::uint64_t PieceStart;
             std::uint64_t Resume;
             std::uint64_t Cost;
         };
-        std::vector<Candidate> candidates;
+        // Left uninitialised: only those written are read.
+        std::array<Candidate, 10 * 11> candidates;
+        std::size_t candidateCount = 0;
         cut.Cost = std::numeric_limits<std::uint64_t>::max();
-        for (std::size_t g = 0; g < kept.size() && kept[g] <= m_at; ++g) {
-            // a == other.size(): where the window reaches the end, the piece may run to it.
-            for (std::size_t a = 0; a <= other.size(); ++a) {
-                const std::uint64_t resume = a < other.size() ? other[a] : m_data.size();
-                if (resume <= kept[g] || (a == other.size() && !toTheEnd)) {
+        for (std::size_t g = 0; g < kept.Count && kept.Offsets[g] <= m_at; ++g) {
+            const std::uint64_t pieceStart = kept.Offsets[g];
+            // Kept records: undated before the piece, dated after its start.
+            const std::uint64_t keptCost =
+                keptUndatedBefore[g] + (keptDated - (g + 1 - keptUndatedBefore[g + 1]));
+            const bool endsWhole = (m_data.size() - pieceStart) % kStep == 0;
+            for (std::size_t a = 0; a <= other.Count; ++a) {
+                const std::uint64_t resume = a < other.Count ? other.Offsets[a] : m_data.size();
+                if (resume <= pieceStart || (a == other.Count && (!toTheEnd || endsWhole))) {
                     continue;
                 }
-                std::uint64_t cost = 1 + shortEnd(resume);
-                for (std::size_t i = 0; i < kept.size(); ++i) {
-                    cost += count(i < g ? !keptDated[i] : i > g && keptDated[i]);
-                }
-                for (std::size_t i = 0; i < other.size(); ++i) {
-                    cost += count(i < a ? otherDated[i] : !otherDated[i]);
-                }
-                if (resume - kept[g] < kDateAndTimeLength && AllDigits(kept[g], resume - kept[g])) {
+                // Other records: dated before the resume, undated from it.
+                const std::uint64_t otherCost =
+                    otherDatedBefore[a] + (other.Count - a) - (otherDated - otherDatedBefore[a]);
+                std::uint64_t cost = 1 + shortEnd(resume) + keptCost + otherCost;
+                if (resume - pieceStart < kDateAndTimeLength &&
+                    AllDigits(pieceStart, resume - pieceStart)) {
                     ++cost;
                 }
-                candidates.push_back({kept[g], resume, cost});
+                candidates[candidateCount++] = {pieceStart, resume, cost};
                 cut.Cost = std::min(cut.Cost, cost);
             }
         }
-        for (const Candidate& candidate : candidates) {
-            if (candidate.Cost == cut.Cost &&
-                IsUtf8OfOneRecord(m_data.substr(
-                    static_cast<std::size_t>(candidate.PieceStart),
-                    static_cast<std::size_t>(candidate.Resume - candidate.PieceStart)))) {
+        // The lengths of the cheapest pieces; one of them may be a record saved as UTF-8, which
+        // takes two or three bytes for a character beyond ASCII.
+        std::array<std::uint64_t, 10 * 11> bestLengths;
+        std::size_t bestLengthCount = 0;
+        for (std::size_t i = 0; i < candidateCount; ++i) {
+            const Candidate& candidate = candidates[i];
+            if (candidate.Cost != cut.Cost) {
+                continue;
+            }
+            const std::uint64_t length = candidate.Resume - candidate.PieceStart;
+            if (length > kStep && length <= 3 * kStep &&
+                IsUtf8OfOneRecord(m_data.substr(static_cast<std::size_t>(candidate.PieceStart),
+                                                static_cast<std::size_t>(length)))) {
                 cut.Loss = StepLoss{candidate.PieceStart, candidate.Resume};
                 return cut;
             }
-        }
-        std::vector<std::uint64_t> bestLengths;
-        for (const Candidate& candidate : candidates) {
-            if (candidate.Cost == cut.Cost) {
-                bestLengths.push_back(candidate.Resume - candidate.PieceStart);
+            if (std::find(bestLengths.begin(), bestLengths.begin() + bestLengthCount, length) ==
+                bestLengths.begin() + bestLengthCount) {
+                bestLengths[bestLengthCount++] = length;
             }
         }
-        for (const Candidate& candidate : candidates) {
-            const bool sameLength =
-                std::find(bestLengths.begin(), bestLengths.end(),
-                          candidate.Resume - candidate.PieceStart) != bestLengths.end();
-            if (candidate.Cost > cut.Cost + 1 || (candidate.Cost > cut.Cost && !sameLength)) {
+        // The pieces of the cheapest cuts, and of those that count one more with a piece as
+        // long, shifted by whole records.
+        for (std::size_t i = 0; i < candidateCount; ++i) {
+            const Candidate& candidate = candidates[i];
+            const std::uint64_t length = candidate.Resume - candidate.PieceStart;
+            if (candidate.Cost > cut.Cost + 1 ||
+                (candidate.Cost > cut.Cost &&
+                 std::find(bestLengths.begin(), bestLengths.begin() + bestLengthCount, length) ==
+                     bestLengths.begin() + bestLengthCount)) {
                 continue;
             }
             if (!cut.Loss) {
@@ -253,6 +313,7 @@ private:
     }
 
     std::string_view m_data;
+    DateMap& m_dates;
     std::uint64_t m_from;
     std::uint64_t m_at;
     std::uint64_t m_low;
@@ -277,10 +338,13 @@ bool StartsWithDateAndTime(std::string_view data, std::size_t offset) {
         return false;
     }
     const char* digits = data.data() + offset;
+    // One pass without an early exit, which the compiler turns into vector instructions.
+    unsigned char nonDigits = 0;
     for (std::size_t i = 0; i < kDateAndTimeLength; ++i) {
-        if (digits[i] < '0' || digits[i] > '9') {
-            return false;
-        }
+        nonDigits |= static_cast<unsigned char>(static_cast<unsigned char>(digits[i] - '0') > 9);
+    }
+    if (nonDigits != 0) {
+        return false;
     }
     const auto two = [digits](std::size_t at) {
         return (digits[at] - '0') * 10 + digits[at + 1] - '0';
@@ -379,6 +443,7 @@ FramedRecords FrameRecords(std::string_view content) {
     }
 
     records.m_data = body;
+    DateMap dates(body);
     std::uint64_t from = 0;
     std::uint64_t pieceStart = 0;
     std::uint64_t at = 0;
@@ -394,7 +459,7 @@ FramedRecords FrameRecords(std::string_view content) {
             continue;
         }
         const bool last = at + kStep > body.size();
-        std::optional<StepLoss> loss = StepSearch(body, from, at).Find(last);
+        std::optional<StepLoss> loss = StepSearch(body, dates, from, at).Find(last);
         if (!loss && last && at >= from + kStep) {
             // A short last piece that could show a date but has none, and no step that
             // explains it: no record cut short at the end of the file, but bytes too many in the
@@ -420,7 +485,7 @@ FramedRecords FrameRecords(std::string_view content) {
     if (const std::uint64_t tail = (body.size() - from) % kStep;
         tail != 0 && body.size() - from > kStep) {
         const std::uint64_t last = body.size() - tail - kStep;
-        std::optional<StepLoss> loss = StepSearch(body, from, body.size() - tail).Find(true);
+        std::optional<StepLoss> loss = StepSearch(body, dates, from, body.size() - tail).Find(true);
         if (!loss && tail < kDateAndTimeLength &&
             IsUtf8OfOneRecord(body.substr(static_cast<std::size_t>(last)))) {
             loss = StepLoss{last, body.size()};
