@@ -1,6 +1,7 @@
 #include "app/setup_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -60,9 +61,16 @@ public:
         PrintCheckFailed(m_console, subject, problem, details);
     }
 
+    // Passed, with something the operator should know.
+    void Warning(std::string_view subject, std::string_view note) {
+        ++m_checks;
+        ++m_warnings;
+        PrintCheckWarning(m_console, subject, note);
+    }
+
     int Finish() {
         const int exitCode = SetupCheckExitCode(m_faults);
-        PrintCheckSummary(m_console, m_faults.size(), m_checks, exitCode);
+        PrintCheckSummary(m_console, m_faults.size(), m_checks, exitCode, m_warnings);
         return exitCode;
     }
 
@@ -71,6 +79,7 @@ public:
 private:
     Console& m_console;
     std::size_t m_checks = 0;
+    std::size_t m_warnings = 0;
     std::vector<CheckFault> m_faults;
 };
 
@@ -149,9 +158,7 @@ public:
             return;
         }
         ShowServerUser(loginSubject);
-        if (m_dialect == SqlDialect::MySql) {
-            CheckTableNameCase();
-        }
+        const bool namesCaseSensitive = m_dialect == SqlDialect::MySql && CheckTableNameCase();
         CheckCodeTable();
         CheckPrivilege("INSERT", kTargetTable, [&] {
             const RolledBackTransaction transaction(m_database);
@@ -161,6 +168,16 @@ public:
             CheckPrivilege("SELECT", kTargetTable, [&] {
                 Query("SELECT COUNT(*) FROM " + std::string(kTargetTable) + " WHERE 1=0");
             });
+        }
+        // Tables created under exactly the names the statements write (MySQL 8's way) work
+        // with case-sensitive names: the privilege checks above used those names.
+        if (namesCaseSensitive) {
+            if (m_privilegesPassed) {
+                m_log.Warning(CheckTableNameCaseSubject(), CheckTableNamesExactCase());
+            } else {
+                m_log.Failed(CheckFault::DatabaseRefused, CheckTableNameCaseSubject(),
+                             CheckTableNamesCaseSensitive());
+            }
         }
     }
 
@@ -203,20 +220,21 @@ private:
         }
     }
 
-    // The statements write QXSYSTEM.Qxs402Zpk and qxsystem.qxs405Zzs; only a server that
-    // folds table names to lower case finds both.
-    void CheckTableNameCase() {
+    // The statements write QXSYSTEM.Qxs402Zpk and qxsystem.qxs405Zzs; a server that folds
+    // table names to lower case finds both, one that does not only tables of exactly those
+    // names. True when it does not: its line follows the privilege checks, which tell.
+    bool CheckTableNameCase() {
         const std::string subject(CheckTableNameCaseSubject());
         try {
             const std::optional<std::string> value = Query("SELECT @@lower_case_table_names");
             if (value && *value == "0") {
-                m_log.Failed(CheckFault::DatabaseRefused, subject, CheckTableNamesCaseSensitive());
-            } else {
-                m_log.Ok(subject, CheckTableNameCaseDetail(value.value_or("NULL")));
+                return true;
             }
+            m_log.Ok(subject, CheckTableNameCaseDetail(value.value_or("NULL")));
         } catch (const EDatabaseError& error) {
             m_log.Failed(CheckFault::DatabaseRefused, subject, CheckLoginFailed(), error.what());
         }
+        return false;
     }
 
     void CheckCodeTable() {
@@ -242,8 +260,15 @@ private:
         try {
             probe();
         } catch (const EDatabaseError& error) {
+            m_privilegesPassed = false;
+            // The INSERT probe reads the code table too: a SELECT that the server denies there
+            // needs that grant, not an INSERT.
+            const std::optional<std::string_view> selected =
+                privilege == "INSERT" ? SelectDeniedIn(error.what()) : std::nullopt;
             m_log.Failed(CheckFault::DatabaseRefused, subject,
-                         CheckPrivilegeMissing(privilege, table), error.what());
+                         selected ? CheckProbeSelectDenied(*selected)
+                                  : CheckPrivilegeMissing(privilege, table),
+                         error.what());
             return false;
         }
         m_log.Ok(subject);
@@ -279,11 +304,27 @@ private:
     SqlDialect m_dialect;
     std::string m_login;
     std::string m_subject;  // the check under way, for GiveUp
+    bool m_privilegesPassed = true;
     SteadyWatchdogClock m_watchdogClock;
     Watchdog m_watchdog;
 };
 
 }  // namespace
+
+std::optional<std::string_view> SelectDeniedIn(std::string_view message) {
+    // The servers name the statement or permission denied in English keywords whatever their
+    // language: MySQL and MariaDB "SELECT command denied to user ... for table `qxsystem`.
+    // `qxs405zzs`" (error 1142), SQL Server "The SELECT permission was denied on the object
+    // 'qxs405Zzs' ..." (error 229). Oracle names neither.
+    if (message.find("SELECT") == std::string_view::npos ||
+        message.find("INSERT") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string lower(message);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("qxs402zpk") != std::string::npos ? kTargetTable : kCodeTable;
+}
 
 int SetupCheckExitCode(std::span<const CheckFault> faults) {
     int exitCode = kExitSuccess;

@@ -598,10 +598,16 @@ void PrintCheckFailed(Console& console, std::string_view subject, std::string_vi
     console.Write(text);
 }
 
-void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode) {
+void PrintCheckWarning(Console& console, std::string_view subject, std::string_view note) {
+    console.Write(Shown(console, subject) + ": Hinweis: " + Shown(console, note) + "\n");
+}
+
+void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode,
+                       std::size_t warnings) {
     if (failed == 0) {
-        console.Write("Pruefung bestanden: " + std::to_string(checks) +
-                      " Punkte in Ordnung; nichts uebernommen, nichts geaendert\n");
+        console.Write("Pruefung bestanden: " + std::to_string(checks) + " Punkte in Ordnung" +
+                      (warnings > 0 ? ", " + std::to_string(warnings) + " davon mit Hinweis" : "") +
+                      "; nichts uebernommen, nichts geaendert\n");
         return;
     }
     console.Write("Pruefung nicht bestanden: " + std::to_string(failed) + " von " +
@@ -715,6 +721,18 @@ std::string CheckTableNameCaseDetail(std::string_view value) {
 std::string_view CheckTableNamesCaseSensitive() {
     return "lower_case_table_names=0: der Server unterscheidet QXSYSTEM.Qxs402Zpk von "
            "qxsystem.qxs402zpk; bitte lower_case_table_names=1 setzen";
+}
+
+std::string_view CheckTableNamesExactCase() {
+    return "lower_case_table_names=0, die Tabellen heissen genau wie in den Anweisungen "
+           "(QXSYSTEM.Qxs402Zpk, qxsystem.qxs405Zzs); so lassen, jede andere Schreibweise findet "
+           "der Server nicht";
+}
+
+std::string CheckProbeSelectDenied(std::string_view table) {
+    return "verweigert: die Anweisung liest " + std::string(table) +
+           ", und dieses SELECT verweigert der Server; bitte GRANT SELECT ON " +
+           std::string(table) + " pruefen";
 }
 
 std::string CheckPrivilegeSubject(std::string_view privilege, std::string_view table) {

@@ -166,8 +166,12 @@ void PrintHelp(Console& console);
 void PrintCheckOk(Console& console, std::string_view subject, std::string_view detail = {});
 void PrintCheckFailed(Console& console, std::string_view subject, std::string_view problem,
                       std::string_view serverMessage = {});
-// The last line: how many checks failed and the exit code that says which kind wins.
-void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode);
+// A check that passed with something to know: "<what>: Hinweis: <note>".
+void PrintCheckWarning(Console& console, std::string_view subject, std::string_view note);
+// The last line: how many checks failed and the exit code that says which kind wins; how many
+// passed with a note, where any did.
+void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode,
+                       std::size_t warnings = 0);
 
 // The subjects and problems of the check lines.
 std::string CheckParameterFileSubject(const Console& console, std::string_view path);
@@ -198,6 +202,9 @@ std::string CheckNoAnswer(std::int64_t seconds);
 std::string_view CheckTableNameCaseSubject();
 std::string CheckTableNameCaseDetail(std::string_view value);
 std::string_view CheckTableNamesCaseSensitive();
+std::string_view CheckTableNamesExactCase();
+// The INSERT probe failed on the SELECT of a table that its statement reads.
+std::string CheckProbeSelectDenied(std::string_view table);
 std::string CheckPrivilegeSubject(std::string_view privilege, std::string_view table);
 std::string CheckPrivilegeMissing(std::string_view privilege, std::string_view table);
 std::string CheckRowsSubject(std::string_view table);
