@@ -64,17 +64,16 @@ private:
 // - any other file is a stream of 33-byte records with nothing between them; one line end at
 //   its very end is ignored, and the last record may come out short.
 // A stream can lose its step: a piece of another length inside it (a byte missing or one too
-// many, a file saved again as UTF-8, where a character beyond ASCII takes two bytes) would
-// shift every record after it. Each record of a terminal begins with its date and time, 12
-// digits of a day 01-31, a month 01-12, an hour 00-23 and minutes and seconds 00-59. Where a
-// record at the step does not, and the records go on with a date and time at another offset
-// instead (at least three of them, or as many as are left), the bytes between the last record
-// that kept the step and the first one at the new offset are one record, marked StepLost, and
-// the records from there on are read at the new step. Where more than one cut would explain
-// the bytes as well, the record spans all of them: a record or two more are refused, none is
-// read shifted. A stream whose every record begins with a date and time is cut at the 33-byte
-// step, whatever its bytes are otherwise; so is every record that merely has no date, as long
-// as the records after it keep the step.
+// many, a record cut short, a file saved again as UTF-8, where a character beyond ASCII takes
+// two bytes) would shift every record after it. Every record begins with its date and time
+// (StartsWithDateAndTime). Where a record at the step has none, and the records after it have
+// one at another offset, the ways of reading the bytes around it are weighed (see StepSearch in
+// the source); where moving the step explains them better than keeping it, the bytes from the
+// last record in step to the first at the new offset are one record, marked StepLost, and the
+// records from there on are read at the new step. A record beside the piece that could as well
+// be the damaged one is part of the piece; a piece that is one record saved as UTF-8 is that
+// record alone. A stream of whole records that all begin with a date and time is always cut at
+// the 33-byte step, and so is a record without one while the records after it keep the step.
 // Records of another length are returned too: the caller reports them. An empty file has no
 // records. Throws InputFileDamaged for a NUL byte inside the data.
 FramedRecords FrameRecords(std::string_view content);
