@@ -69,7 +69,7 @@ public:
     }
 
 private:
-    // A search reaches three records back and eight ahead of where it starts.
+    // A search reaches about three records back and eight ahead of where it starts.
     static constexpr std::size_t kSpan = 512;
     static constexpr std::uint64_t kBehind = 160;
     static constexpr std::uint8_t kUnknown = 0;
@@ -93,10 +93,11 @@ private:
 //   whose date may then look right one byte off).
 // A loss of step is read only where it counts strictly fewer than going on at the step. The
 // record next to a piece can often take its place at the price of one coincidence (a byte
-// missing in a date can leave a date that looks right one byte off); so the piece spans every
-// cut to the best offset that counts at most one more than the cheapest, and the records next
-// to it are refused with it rather than read with a wrong date. Only a piece that is one record
-// saved as UTF-8 is taken as exactly that record.
+// missing in a date can leave a date that looks right one byte off): the same piece one record
+// earlier or later. So the piece spans every cut to the best offset that counts as little as
+// the cheapest, and those that count one more with a piece of the same length, and the records
+// next to it are refused with it rather than read with a wrong date. Only a piece that is one
+// record saved as UTF-8 is taken as exactly that record.
 class StepSearch {
 public:
     StepSearch(std::string_view data, DateMap& dates, std::uint64_t from, std::uint64_t at)
@@ -160,7 +161,7 @@ public:
 
 private:
     struct Cut {
-        std::optional<StepLoss> Loss;  // spanning every cut as cheap as the cheapest, or one more
+        std::optional<StepLoss> Loss;  // spanning every cut it takes (see the class)
         std::uint64_t Cost = 0;        // of the cheapest
         std::uint64_t Stay = 0;        // of going on at the step
     };
