@@ -71,8 +71,8 @@ BENCHMARK_CAPTURE(BuildInsertStatement, OracleSkipExisting, zubk::SqlDialect::Or
 void RecordFraming(benchmark::State& state) {
     const std::string text = BookingsText(state.range(0));
     for (auto _ : state) {
-        const std::vector<zubk::InputRecord> records = zubk::FrameRecords(text);
-        benchmark::DoNotOptimize(records.data());
+        const zubk::FramedRecords records = zubk::FrameRecords(text);
+        benchmark::DoNotOptimize(records.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

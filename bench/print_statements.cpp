@@ -53,7 +53,7 @@ int PrintStatements(int argc, char* argv[]) {
 
     const std::string inputFileName = argv[3];
     std::optional<zubk::InputFile> input;
-    std::vector<zubk::InputRecord> records;
+    zubk::FramedRecords records;
     try {
         input = zubk::InputFile::Load(inputFileName);
         if (!input) {

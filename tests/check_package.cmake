@@ -66,6 +66,7 @@ foreach(path usr/bin/zubkimport usr/bin/zubkimport-job
              usr/lib/systemd/system/zubkimport-check@.service
              ${doc}/README.md ${doc}/copyright ${doc}/changelog.gz
              ${doc}/docs/compatibility.md ${doc}/docs/reliability.md ${doc}/docs/performance.md
+             ${doc}/docs/report.md
              ${doc}/examples/zubkimport-instance.conf ${doc}/examples/zubkimport.cron)
     if(NOT EXISTS "${root}/${path}")
         message(SEND_ERROR "not in the package: /${path}")

@@ -29,7 +29,7 @@ foreach(entry ${entries})
 endforeach()
 foreach(expected zubkimport/zubkimport.exe zubkimport/README.md
                  zubkimport/docs/compatibility.md zubkimport/docs/reliability.md
-                 zubkimport/docs/performance.md
+                 zubkimport/docs/performance.md zubkimport/docs/report.md
                  zubkimport/examples/zubkimport-job.cmd zubkimport/examples/zubkimport-task.xml)
     if(NOT expected IN_LIST entries)
         message(SEND_ERROR "not in the ZIP: ${expected}\nits entries: ${entries}")

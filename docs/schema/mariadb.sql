@@ -1,6 +1,14 @@
 -- zubkimport: the two tables it uses, for MySQL and MariaDB (DB_SYSTEM MySQL).
--- The server needs lower_case_table_names=1, so that QXSYSTEM.Qxs402Zpk in the tool's
--- statements names qxsystem.qxs402zpk. scripts/testdb creates the test tables from this file.
+-- The statements write QXSYSTEM.Qxs402Zpk (INSERT) and qxsystem.qxs405Zzs (FROM). The server
+-- needs lower_case_table_names=1, so that both name the tables below; scripts/testdb creates
+-- the test tables from this file.
+--
+-- With lower_case_table_names=0 (the Linux default, and on MySQL 8.0 fixed when its data
+-- directory is created) create the tables under exactly those names instead, in two schemas:
+--   CREATE DATABASE QXSYSTEM;  CREATE TABLE QXSYSTEM.Qxs402Zpk (...as qxs402zpk below...);
+--   CREATE DATABASE qxsystem;  CREATE TABLE qxsystem.qxs405Zzs (...as qxs405zzs below...);
+-- and grant on those names (GRANT INSERT ON QXSYSTEM.Qxs402Zpk ...; GRANT SELECT ON
+-- qxsystem.qxs405Zzs ...). zubkimport --check then shows lower_case_table_names=0 as a note.
 
 -- The bookings; zubkimport inserts one row per booking record.
 CREATE TABLE qxsystem.qxs402zpk (

@@ -1,6 +1,7 @@
 #include "app/progress_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace zubk {
@@ -15,22 +16,55 @@ void ProgressLine::Advance(std::size_t recordsDone, std::size_t recordsTotal) {
         return;
     }
     m_lastDraw = now;
-    const double seconds = std::chrono::duration<double>(now - m_start).count();
-    char text[128];
-    const int width =
-        std::snprintf(text, sizeof text, "%zu von %zu Saetzen, %.0f Saetze/s", recordsDone,
-                      recordsTotal, seconds > 0 ? static_cast<double>(recordsDone) / seconds : 0.0);
-    if (width <= 0) {
-        return;
-    }
-    std::string line = "\r";
-    line.append(text, static_cast<std::size_t>(width));
+    const std::string text = Text(recordsDone, recordsTotal, now - m_start);
+    std::string line = "\r" + text;
     // Blanks over what is left of a longer line drawn before.
-    if (m_shownWidth > static_cast<std::size_t>(width)) {
-        line.append(m_shownWidth - static_cast<std::size_t>(width), ' ');
+    if (m_shownWidth > text.size()) {
+        line.append(m_shownWidth - text.size(), ' ');
     }
-    m_shownWidth = std::max(m_shownWidth, static_cast<std::size_t>(width));
+    m_shownWidth = std::max(m_shownWidth, text.size());
     m_write(line);
+}
+
+namespace {
+
+// "57 s", "12 min 03 s", "2 h 05 min".
+std::string TimeLeftText(std::uint64_t seconds) {
+    char text[48];
+    if (seconds < 60) {
+        std::snprintf(text, sizeof text, "%llu s", static_cast<unsigned long long>(seconds));
+    } else if (seconds < 3600) {
+        std::snprintf(text, sizeof text, "%llu min %02llu s",
+                      static_cast<unsigned long long>(seconds / 60),
+                      static_cast<unsigned long long>(seconds % 60));
+    } else {
+        std::snprintf(text, sizeof text, "%llu h %02llu min",
+                      static_cast<unsigned long long>(seconds / 3600),
+                      static_cast<unsigned long long>(seconds % 3600 / 60));
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ProgressLine::Text(std::size_t recordsDone, std::size_t recordsTotal,
+                               std::chrono::duration<double> elapsed) {
+    const double seconds = elapsed.count();
+    const double rate = seconds > 0 ? static_cast<double>(recordsDone) / seconds : 0.0;
+    const std::size_t percent =
+        recordsTotal == 0 ? 100
+                          : static_cast<std::size_t>(100.0 * static_cast<double>(recordsDone) /
+                                                     static_cast<double>(recordsTotal));
+    char text[128];
+    std::snprintf(text, sizeof text, "%zu von %zu Saetzen (%zu %%), %.0f Saetze/s", recordsDone,
+                  recordsTotal, percent, rate);
+    std::string line = text;
+    // Without a record done yet there is no rate to tell the time left by.
+    if (rate > 0 && recordsDone <= recordsTotal) {
+        const double left = static_cast<double>(recordsTotal - recordsDone) / rate;
+        line += ", noch " + TimeLeftText(static_cast<std::uint64_t>(left + 0.5));
+    }
+    return line;
 }
 
 void ProgressLine::Clear() {

@@ -1,10 +1,14 @@
 #include "app/reject_path.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "common/file_names.h"
+#include "platform/file.h"
 #include "platform/path.h"
+#include "platform/system_error.h"
+#include "platform/temporary_file.h"
 
 namespace zubk {
 
@@ -71,6 +75,21 @@ std::optional<std::string> ResolveRejectPath(std::string_view rejectFile,
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<RejectFolderProblem> ProbeRejectFolder(const std::string& rejectPath) {
+    errno = 0;
+    platform::TemporaryFile probe = platform::CreateTemporaryBeside(rejectPath);
+    if (!probe.File) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return RejectFolderProblem{true, {}};
+        }
+        return RejectFolderProblem{false, platform::SystemErrorFromErrno(error).Text};
+    }
+    probe.File.reset();
+    platform::RemoveFile(probe.Path);
+    return std::nullopt;
 }
 
 }  // namespace zubk

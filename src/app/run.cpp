@@ -23,6 +23,7 @@
 #include "common/sql_dialect.h"
 #include "common/text_encoding.h"
 #include "platform/file.h"
+#include "platform/local_time.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "settings/connection_settings.h"
@@ -48,13 +49,24 @@ bool FileIsThere(const std::string& path) {
     return platform::OpenForBinaryReading(path) != nullptr || (errno != ENOENT && errno != ENOTDIR);
 }
 
+std::chrono::milliseconds Elapsed(const RunState& state) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 state.Started);
+}
+
 // Writes the report, when the command line asked for one; the exit code stays.
 int WriteReport(RunState& state, Console& console, int exitCode) {
     state.Report.ExitCode = exitCode;
+    state.Report.Started = FormatLocalTime(platform::LocalTimeOf(state.StartedAt));
+    state.Report.Elapsed = Elapsed(state);
     if (state.ReportPath.empty()) {
         return exitCode;
     }
-    if (const auto error = WriteRunReport(state.ReportPath, state.Report)) {
+    // A run that ended before it read the bookings file still has it beside it, mostly.
+    const std::optional<platform::PermissionBits> inputPermissions =
+        state.InputPermissions ? state.InputPermissions
+                               : platform::PermissionBitsOfPath(state.InputFileName);
+    if (const auto error = WriteRunReport(state.ReportPath, state.Report, inputPermissions)) {
         PrintReportError(console, state.ReportPath, *error);
     }
     return exitCode;
@@ -64,13 +76,13 @@ int WriteReport(RunState& state, Console& console, int exitCode) {
 int EndWithoutRecords(RunState& state, Console& console, int exitCode, EarlyEnd early) {
     state.Report.Early = early;
     PrintSummary(console, 0, state.InputFileName);
-    PrintBookingCounts(console, BookingCounts{});
+    PrintBookingCounts(console, BookingCounts{}, Elapsed(state));
     return exitCode;
 }
 
 // Where the records not imported stand in the file, for the job's hold file.
 void NoteRecordsNotImported(const TransferLedger& ledger, std::size_t inDoubt,
-                            std::span<const InputRecord> records, RunReport& report) {
+                            const InputRecords& records, RunReport& report) {
     report.NotImported.clear();
     std::size_t listedInDoubt = 0;
     for (const NotImportedRecord& record : ledger.NotImported) {
@@ -95,7 +107,7 @@ void NoteRecordsNotImported(const TransferLedger& ledger, std::size_t inDoubt,
 // the report and the exit code, all from one decision.
 class RunEnd {
 public:
-    RunEnd(RunState& state, Console& console, std::span<const InputRecord> records,
+    RunEnd(RunState& state, Console& console, const InputRecords& records,
            std::optional<std::string> rejectPath)
         : m_state(state),
           m_console(console),
@@ -106,7 +118,7 @@ public:
         const std::vector<std::size_t> rejected = RecordsToReject(facts.Ledger, m_records.size());
         if (m_rejectPath) {
             try {
-                WriteRejectFile(*m_rejectPath, m_records, rejected);
+                WriteRejectFile(*m_rejectPath, m_records, rejected, m_state.InputPermissions);
                 facts.RejectFile = rejected.empty() ? RejectFileResult::NothingToReject
                                                     : RejectFileResult::Written;
             } catch (const RejectFileError& error) {
@@ -114,6 +126,7 @@ public:
                 facts.RejectFileError = error.what();
             }
         }
+        facts.Elapsed = Elapsed(m_state);
         const RunOutcome outcome = DecideRunEnd(facts);
         PrintRunEnd(m_console, facts, outcome, m_records, m_state.InputFileName,
                     m_rejectPath.value_or(""));
@@ -156,13 +169,13 @@ public:
 private:
     RunState& m_state;
     Console& m_console;
-    std::span<const InputRecord> m_records;
+    const InputRecords& m_records;
     std::optional<std::string> m_rejectPath;
 };
 
 int TransferFile(RunState& state, Console& console, const InputFile& input,
                  std::optional<std::string> rejectPath) {
-    std::vector<InputRecord> records;
+    FramedRecords records;
     try {
         records = FrameRecords(input.Content());
     } catch (const InputFileDamaged& damage) {
@@ -241,6 +254,7 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
     state.InputFileName = Argument(argc, argv, 3);
 
     state.Report.InputFile = state.InputFileName;
+    state.Report.InputPath = state.InputFileName;
 
     state.Report.Early = EarlyEnd::Settings;
     state.ResultCode =
@@ -268,6 +282,15 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
             return kExitSettingsMissing;
         }
         state.Report.RejectFile = *rejectPath;
+        // Found out now rather than after the records were refused: a folder that cannot take
+        // the reject file is a setting that cannot work.
+        if (const auto problem = ProbeRejectFolder(*rejectPath)) {
+            PrintWithBannerAndUsage(console, [&](Console& out) {
+                PrintRejectFolderUnusable(out, *rejectPath, parameterFile,
+                                          problem->Missing ? std::string_view() : problem->Reason);
+            });
+            return kExitSettingsMissing;
+        }
     }
     state.Report.Early = EarlyEnd::None;
 
@@ -278,6 +301,7 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
         input = InputFile::Load(state.InputFileName);
     } catch (const InputFileReadError& error) {
         state.Report.InputInUse = error.InUse();
+        state.Report.InputPath = error.FileName();
         PrintReadError(console, error.FileName(), error.what());
         return EndWithoutRecords(state, console, kExitRunFailed, EarlyEnd::InputUnreadable);
     }
@@ -288,6 +312,8 @@ int RunSequence(RunState& state, int argc, const char* const argv[], Console& co
         state.Report.RejectFileMatches = !rejectPath || !FileIsThere(*rejectPath);
         return EndWithoutRecords(state, console, kExitSuccess, EarlyEnd::None);
     }
+    state.InputPermissions = input->Permissions();
+    state.Report.InputPath = input->FileName();
     state.Report.InputRead = input->FileName();
     state.Report.InputStamp = input->Stamp();
     if (state.Options != nullptr && state.Options->BeforeSending &&
@@ -310,6 +336,8 @@ int CheckArgumentCount(int argCount, Console& console) {
 int RunImport(int argc, const char* const argv[], const RunOptions& options, Console& console,
               RunReport& report) {
     RunState state;
+    state.StartedAt = std::chrono::system_clock::now();
+    state.Started = std::chrono::steady_clock::now();
     state.ReportPath = options.ReportPath;
     state.Options = &options;
     std::optional<RunDeadline> deadline;

@@ -92,7 +92,7 @@ RunOutcome DecideRunEnd(const RunEndFacts& facts) {
 }
 
 void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& outcome,
-                 std::span<const InputRecord> records, std::string_view inputFileName,
+                 const InputRecords& records, std::string_view inputFileName,
                  std::string_view rejectPath) {
     if (facts.LateStop != StopReason::None) {
         if (facts.LateStop == StopReason::NoAnswer && !facts.CallWithoutAnswer.empty()) {
@@ -100,7 +100,7 @@ void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& o
         }
         const std::size_t inDoubt = InFlightInDoubt(facts);
         for (std::size_t i = 0; i < inDoubt; ++i) {
-            const InputRecord& record = records[facts.Ledger.NextRecord + i];
+            const InputRecord record = records[facts.Ledger.NextRecord + i];
             console.Write(RecordWithoutAnswerLine(record.Number, record.Offset));
         }
         PrintRunStopped(console, facts.LateStop, facts.LateStopFigure, outcome.Counts.NotAttempted);
@@ -112,7 +112,7 @@ void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& o
         PrintRejectFileError(console, rejectPath, facts.RejectFileError);
     }
     PrintSummary(console, outcome.StatementsSent, inputFileName);
-    PrintBookingCounts(console, outcome.Counts);
+    PrintBookingCounts(console, outcome.Counts, facts.Elapsed);
 }
 
 }  // namespace zubk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,7 +36,8 @@ struct RunEndFacts {
     bool InputChanged = false;
     std::uint64_t BytesRead = 0;  // of the bookings file, before it changed
     RejectFileResult RejectFile = RejectFileResult::NotConfigured;
-    std::string RejectFileError;  // why it failed
+    std::string RejectFileError;           // why it failed
+    std::chrono::milliseconds Elapsed{0};  // since the run started, when it ends
 };
 
 // What the end of the run says and does.
@@ -64,7 +66,7 @@ RunOutcome DecideRunEnd(const RunEndFacts& facts);
 // stop it ended with (for a late stop), a changed bookings file, a reject file that could not
 // be written, the summary and the counts.
 void PrintRunEnd(Console& console, const RunEndFacts& facts, const RunOutcome& outcome,
-                 std::span<const InputRecord> records, std::string_view inputFileName,
+                 const InputRecords& records, std::string_view inputFileName,
                  std::string_view rejectPath);
 
 }  // namespace zubk

@@ -1,9 +1,11 @@
 #include "app/run_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "common/file_names.h"
+#include "common/version.h"
 #include "platform/temporary_file.h"
 
 namespace zubk {
@@ -140,14 +142,36 @@ std::string FormatRunReport(const RunReport& report) {
     number("batch_size", report.BatchSize);
     line("batching", report.Batching);
     line("batching_off_reason", OneLineMessage(report.BlocksOffReason));
+    line("started", report.Started);
+    const auto milliseconds = std::max<std::int64_t>(report.Elapsed.count(), 0);
+    std::string thousandths = std::to_string(milliseconds % 1000);
+    thousandths.insert(0, 3 - thousandths.size(), '0');
+    line("elapsed_s", std::to_string(milliseconds / 1000) + "." + thousandths);
+    line("version", kVersion);
+    line("input_path", OneLine(FullPath(report.InputPath)));
     return text;
 }
 
-std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report) {
+std::string FormatLocalTime(const platform::LocalTime& time) {
+    char text[40];
+    const long offsetMinutes =
+        (time.OffsetSeconds < 0 ? -time.OffsetSeconds : time.OffsetSeconds) / 60;
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", time.Year,
+                  time.Month, time.Day, time.Hour, time.Minute, time.Second,
+                  time.OffsetSeconds < 0 ? '-' : '+', offsetMinutes / 60, offsetMinutes % 60);
+    return text;
+}
+
+std::optional<std::string> WriteRunReport(
+    const std::string& path, const RunReport& report,
+    std::optional<platform::PermissionBits> inputPermissions) {
     const std::string text = FormatRunReport(report);
-    return platform::ReplaceFileContent(path, [&](std::FILE* file) {
-        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    });
+    return platform::ReplaceFileContent(
+        path,
+        [&](std::FILE* file) {
+            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        },
+        inputPermissions);
 }
 
 }  // namespace zubk

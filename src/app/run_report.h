@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +9,9 @@
 
 #include "common/console_texts.h"
 #include "common/stop_reason.h"
+#include "platform/file_permissions.h"
 #include "platform/file_stamp.h"
+#include "platform/local_time.h"
 
 namespace zubk {
 
@@ -55,6 +58,12 @@ struct RunReport {
     std::string BlocksOffReason;
     std::size_t ConflictRetries = 0;  // statements and blocks sent again after a conflict
 
+    std::string Started;                   // when the run started, as FormatLocalTime writes it
+    std::chrono::milliseconds Elapsed{0};  // from then to the report
+    // The bookings file: the file read, or the name given when none was; written with its
+    // full path, beside input_file, which stays as the command line gave it.
+    std::string InputPath;
+
     // What the job acts on besides the keys above; not written to the file.
     std::string InputRead;                          // the file read: InputFile or its case twin
     std::optional<platform::FileStamp> InputStamp;  // the file as it was read
@@ -69,11 +78,17 @@ struct RunReport {
 // The report's stop_reason value: why the run ended early, or "none".
 std::string_view StopReasonName(StopReason stop, EarlyEnd early);
 
-// The report's text.
+// The report's text: the keys in a fixed order, the version of the program that wrote it
+// among them.
 std::string FormatRunReport(const RunReport& report);
 
+// A moment in ISO 8601 with its offset from UTC, "2026-12-13T05:12:33+01:00".
+std::string FormatLocalTime(const platform::LocalTime& time);
+
 // Writes the report under a name of its own beside path and renames it into place, so that a
-// job never reads half of it. The reason when it fails.
-std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report);
+// job never reads half of it; it is no more readable than the bookings file (its permission
+// bits: inputPermissions, where known). The reason when it fails.
+std::optional<std::string> WriteRunReport(const std::string& path, const RunReport& report,
+                                          std::optional<platform::PermissionBits> inputPermissions);
 
 }  // namespace zubk

@@ -1,6 +1,7 @@
 #include "app/setup_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -61,9 +62,16 @@ public:
         PrintCheckFailed(m_console, subject, problem, details);
     }
 
+    // Passed, with something the operator should know.
+    void Warning(std::string_view subject, std::string_view note) {
+        ++m_checks;
+        ++m_warnings;
+        PrintCheckWarning(m_console, subject, note);
+    }
+
     int Finish() {
         const int exitCode = SetupCheckExitCode(m_faults);
-        PrintCheckSummary(m_console, m_faults.size(), m_checks, exitCode);
+        PrintCheckSummary(m_console, m_faults.size(), m_checks, exitCode, m_warnings);
         return exitCode;
     }
 
@@ -72,6 +80,7 @@ public:
 private:
     Console& m_console;
     std::size_t m_checks = 0;
+    std::size_t m_warnings = 0;
     std::vector<CheckFault> m_faults;
 };
 
@@ -118,32 +127,19 @@ void CheckRejectFolder(CheckLog& log, const RunSettings& settings,
         return;
     }
     const std::string subject = CheckRejectFolderSubject(log.Output(), *path);
-    // Writing a file of our own there is the one test that every file system answers truly
-    // (access rights, read-only mounts, ACLs); it is removed at once.
-    const std::string probe =
-        std::string(platform::DirectoryPart(*path)) + ".zubkimport-pruefung-" +
-        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    errno = 0;
-    platform::UniqueFile file = platform::OpenForBinaryWriting(probe);
-    if (!file) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            log.Failed(CheckFault::Settings, subject, CheckRejectFolderMissing());
-        } else {
-            log.Failed(CheckFault::Settings, subject,
-                       CheckRejectFolderNotWritable(platform::SystemErrorFromErrno(error).Text));
-        }
+    if (const auto problem = ProbeRejectFolder(*path)) {
+        log.Failed(CheckFault::Settings, subject,
+                   problem->Missing ? std::string(CheckRejectFolderMissing())
+                                    : CheckRejectFolderNotWritable(problem->Reason));
         return;
     }
-    file.reset();
-    platform::RemoveFile(probe);
     log.Ok(subject);
 }
 
 void CheckInputFile(CheckLog& log, const std::string& inputFileName) {
     const std::string subject = CheckInputFileSubject(log.Output(), inputFileName);
     std::optional<InputFile> input;
-    std::vector<InputRecord> records;
+    FramedRecords records;
     try {
         input = InputFile::Load(inputFileName);
         if (!input) {
@@ -161,7 +157,7 @@ void CheckInputFile(CheckLog& log, const std::string& inputFileName) {
     std::string malformedLines;
     std::size_t malformed = 0;
     for (const InputRecord& record : records) {
-        if (const auto reason = WhyMalformed(record.Bytes)) {
+        if (const auto reason = WhyMalformed(record)) {
             ++malformed;
             malformedLines += CheckMalformedRecordLine(record.Number, record.Offset, *reason);
             malformedLines += '\n';
@@ -194,9 +190,7 @@ public:
         if (skipExisting) {
             m_log.Ok(CheckTerminalLockSubject(terminalName));
         }
-        if (m_dialect == SqlDialect::MySql) {
-            CheckTableNameCase();
-        }
+        const bool namesCaseSensitive = m_dialect == SqlDialect::MySql && CheckTableNameCase();
         CheckCodeTable();
         CheckPrivilege("INSERT", kTargetTable, [&] {
             const RolledBackTransaction transaction(m_database);
@@ -207,6 +201,16 @@ public:
                 m_database.QueryText("SELECT COUNT(*) FROM " + std::string(kTargetTable) +
                                      " WHERE 1=0");
             });
+        }
+        // Tables created under exactly the names the statements write (MySQL 8's way) work
+        // with case-sensitive names: the privilege checks above used those names.
+        if (namesCaseSensitive) {
+            if (m_privilegesPassed) {
+                m_log.Warning(CheckTableNameCaseSubject(), CheckTableNamesExactCase());
+            } else {
+                m_log.Failed(CheckFault::DatabaseRefused, CheckTableNameCaseSubject(),
+                             CheckTableNamesCaseSensitive());
+            }
         }
     }
 
@@ -256,21 +260,22 @@ private:
         }
     }
 
-    // The statements write QXSYSTEM.Qxs402Zpk and qxsystem.qxs405Zzs; only a server that
-    // folds table names to lower case finds both.
-    void CheckTableNameCase() {
+    // The statements write QXSYSTEM.Qxs402Zpk and qxsystem.qxs405Zzs; a server that folds
+    // table names to lower case finds both, one that does not only tables of exactly those
+    // names. True when it does not: its line follows the privilege checks, which tell.
+    bool CheckTableNameCase() {
         const std::string subject(CheckTableNameCaseSubject());
         try {
             const std::optional<std::string> value =
                 m_database.QueryText("SELECT @@lower_case_table_names");
             if (value && *value == "0") {
-                m_log.Failed(CheckFault::DatabaseRefused, subject, CheckTableNamesCaseSensitive());
-            } else {
-                m_log.Ok(subject, CheckTableNameCaseDetail(value.value_or("NULL")));
+                return true;
             }
+            m_log.Ok(subject, CheckTableNameCaseDetail(value.value_or("NULL")));
         } catch (const EDatabaseError& error) {
             m_log.Failed(CheckFault::DatabaseRefused, subject, CheckLoginFailed(), error.what());
         }
+        return false;
     }
 
     void CheckCodeTable() {
@@ -296,8 +301,15 @@ private:
         try {
             probe();
         } catch (const EDatabaseError& error) {
+            m_privilegesPassed = false;
+            // The INSERT probe reads the code table too: a SELECT that the server denies there
+            // needs that grant, not an INSERT.
+            const std::optional<std::string_view> selected =
+                privilege == "INSERT" ? SelectDeniedIn(error.what()) : std::nullopt;
             m_log.Failed(CheckFault::DatabaseRefused, subject,
-                         CheckPrivilegeMissing(privilege, table), error.what());
+                         selected ? CheckProbeSelectDenied(*selected)
+                                  : CheckPrivilegeMissing(privilege, table),
+                         error.what());
             return false;
         }
         m_log.Ok(subject);
@@ -316,9 +328,25 @@ private:
     SqlDialect m_dialect;
     std::string m_login;
     std::string m_subject;  // the check under way, for GiveUp
+    bool m_privilegesPassed = true;
 };
 
 }  // namespace
+
+std::optional<std::string_view> SelectDeniedIn(std::string_view message) {
+    // The servers name the statement or permission denied in English keywords whatever their
+    // language: MySQL and MariaDB "SELECT command denied to user ... for table `qxsystem`.
+    // `qxs405zzs`" (error 1142), SQL Server "The SELECT permission was denied on the object
+    // 'qxs405Zzs' ..." (error 229). Oracle names neither.
+    if (message.find("SELECT") == std::string_view::npos ||
+        message.find("INSERT") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string lower(message);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("qxs402zpk") != std::string::npos ? kTargetTable : kCodeTable;
+}
 
 int SetupCheckExitCode(std::span<const CheckFault> faults) {
     int exitCode = kExitSuccess;

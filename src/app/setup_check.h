@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ enum class CheckFault {
 // 0 when nothing failed; otherwise the exit code of the most fundamental fault, which is the
 // one to mend first.
 int SetupCheckExitCode(std::span<const CheckFault> faults);
+
+// The table whose SELECT the server denied, where its message for the INSERT probe says so
+// (the probe's statement reads the code table); nothing for any other refusal.
+std::optional<std::string_view> SelectDeniedIn(std::string_view message);
 
 // The query that asks the server which account it sees for this login.
 std::string_view CurrentUserQuery(SqlDialect dialect);

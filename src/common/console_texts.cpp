@@ -265,6 +265,24 @@ void PrintRejectFileRefused(Console& console, std::string_view parameterFilePath
     console.Write("\n");
 }
 
+void PrintRejectFolderUnusable(Console& console, std::string_view rejectPath,
+                               std::string_view parameterFilePath, std::string_view reason) {
+    std::string text = "Ordner der Rueckweisungsdatei ";
+    text += ShownFileName(console, rejectPath);
+    if (reason.empty()) {
+        text += " fehlt; bitte anlegen";
+    } else {
+        text += " nicht beschreibbar (";
+        text += reason;
+        text += "); bitte Schreibrecht geben";
+    }
+    text += " oder REJECT_FILE in ";
+    text += ShownFileName(console, parameterFilePath);
+    text += " aendern; nichts uebernommen\n";
+    console.Write(text);
+    console.Write("\n");
+}
+
 void PrintDatabaseError(Console& console, std::string_view statementText, std::string_view message,
                         std::string_view recordLine) {
     std::string text = "Exception bei Datenbank Open\n";
@@ -436,7 +454,8 @@ void PrintSummary(Console& console, std::int32_t recordCount, std::string_view i
     console.Write(text);
 }
 
-void PrintBookingCounts(Console& console, const BookingCounts& counts) {
+void PrintBookingCounts(Console& console, const BookingCounts& counts,
+                        std::chrono::milliseconds elapsed) {
     console.Write(
         std::to_string(counts.Records) + " Buchungen in der Datei: " +
         std::to_string(counts.Inserted) + " eingefuegt (" + std::to_string(counts.RowsInserted) +
@@ -448,7 +467,18 @@ void PrintBookingCounts(Console& console, const BookingCounts& counts) {
                             : std::string()) +
         (counts.RowsUnknown > 0 ? ", " + std::to_string(counts.RowsUnknown) + " ohne Zeilenzahl"
                                 : std::string()) +
-        "\n");
+        "; " + RunDurationText(elapsed, counts.Records - counts.NotAttempted) + "\n");
+}
+
+std::string RunDurationText(std::chrono::milliseconds elapsed, std::size_t records) {
+    const auto milliseconds =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed.count(), 0));
+    const std::uint64_t tenths = (milliseconds + 50) / 100;
+    // A run that took no measurable time went through nothing worth a rate.
+    const std::uint64_t perSecond =
+        milliseconds == 0 ? 0 : static_cast<std::uint64_t>(records) * 1000 / milliseconds;
+    return "Dauer " + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " s, " +
+           std::to_string(perSecond) + " Saetze/s";
 }
 
 void PrintReadError(Console& console, std::string_view inputFileName, std::string_view reason) {
@@ -626,10 +656,16 @@ void PrintCheckFailed(Console& console, std::string_view subject, std::string_vi
     console.Write(text);
 }
 
-void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode) {
+void PrintCheckWarning(Console& console, std::string_view subject, std::string_view note) {
+    console.Write(Shown(console, subject) + ": Hinweis: " + Shown(console, note) + "\n");
+}
+
+void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode,
+                       std::size_t warnings) {
     if (failed == 0) {
-        console.Write("Pruefung bestanden: " + std::to_string(checks) +
-                      " Punkte in Ordnung; nichts uebernommen, nichts geaendert\n");
+        console.Write("Pruefung bestanden: " + std::to_string(checks) + " Punkte in Ordnung" +
+                      (warnings > 0 ? ", " + std::to_string(warnings) + " davon mit Hinweis" : "") +
+                      "; nichts uebernommen, nichts geaendert\n");
         return;
     }
     console.Write("Pruefung nicht bestanden: " + std::to_string(failed) + " von " +
@@ -775,6 +811,18 @@ std::string CheckTableNameCaseDetail(std::string_view value) {
 std::string_view CheckTableNamesCaseSensitive() {
     return "lower_case_table_names=0: der Server unterscheidet QXSYSTEM.Qxs402Zpk von "
            "qxsystem.qxs402zpk; bitte lower_case_table_names=1 setzen";
+}
+
+std::string_view CheckTableNamesExactCase() {
+    return "lower_case_table_names=0, die Tabellen heissen genau wie in den Anweisungen "
+           "(QXSYSTEM.Qxs402Zpk, qxsystem.qxs405Zzs); so lassen, jede andere Schreibweise findet "
+           "der Server nicht";
+}
+
+std::string CheckProbeSelectDenied(std::string_view table) {
+    return "verweigert: die Anweisung liest " + std::string(table) +
+           ", und dieses SELECT verweigert der Server; bitte GRANT SELECT ON " +
+           std::string(table) + " pruefen";
 }
 
 std::string CheckPrivilegeSubject(std::string_view privilege, std::string_view table) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,10 @@ void PrintTimeLimitRefused(Console& console, std::string_view value, std::int64_
 
 // REJECT_FILE names the input file or the parameter file.
 void PrintRejectFileRefused(Console& console, std::string_view parameterFilePath);
+// The reject file's folder is missing (reason empty) or refuses a new file (reason: why), so
+// that no reject file could be written: the run is refused before anything is imported.
+void PrintRejectFolderUnusable(Console& console, std::string_view rejectPath,
+                               std::string_view parameterFilePath, std::string_view reason);
 
 // A statement that failed: statementText is the query's statement list, each line with its
 // line end; recordLine names the record (see the Record...Line functions).
@@ -133,7 +138,13 @@ struct BookingCounts {
 
     friend bool operator==(const BookingCounts&, const BookingCounts&) = default;
 };
-void PrintBookingCounts(Console& console, const BookingCounts& counts);
+// The line ends with how long the run took, from its start to this line, and how many of the
+// file's records it dealt with per second (see RunDurationText).
+void PrintBookingCounts(Console& console, const BookingCounts& counts,
+                        std::chrono::milliseconds elapsed);
+// "Dauer 75,2 s, 2660 Saetze/s": the run's time in seconds and tenths, and records (those the
+// run dealt with) per second, in whole records.
+std::string RunDurationText(std::chrono::milliseconds elapsed, std::size_t records);
 
 void PrintReadError(Console& console, std::string_view inputFileName, std::string_view reason);
 // Reasons for PrintReadError that the system has no text for.
@@ -169,8 +180,12 @@ void PrintHelp(Console& console);
 void PrintCheckOk(Console& console, std::string_view subject, std::string_view detail = {});
 void PrintCheckFailed(Console& console, std::string_view subject, std::string_view problem,
                       std::string_view serverMessage = {});
-// The last line: how many checks failed and the exit code that says which kind wins.
-void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode);
+// A check that passed with something to know: "<what>: Hinweis: <note>".
+void PrintCheckWarning(Console& console, std::string_view subject, std::string_view note);
+// The last line: how many checks failed and the exit code that says which kind wins; how many
+// passed with a note, where any did.
+void PrintCheckSummary(Console& console, std::size_t failed, std::size_t checks, int exitCode,
+                       std::size_t warnings = 0);
 
 // The subjects and problems of the check lines.
 std::string CheckParameterFileSubject(const Console& console, std::string_view path);
@@ -210,6 +225,9 @@ std::string CheckNoAnswer(std::int64_t seconds, std::string_view call);
 std::string_view CheckTableNameCaseSubject();
 std::string CheckTableNameCaseDetail(std::string_view value);
 std::string_view CheckTableNamesCaseSensitive();
+std::string_view CheckTableNamesExactCase();
+// The INSERT probe failed on the SELECT of a table that its statement reads.
+std::string CheckProbeSelectDenied(std::string_view table);
 std::string CheckPrivilegeSubject(std::string_view privilege, std::string_view table);
 std::string CheckPrivilegeMissing(std::string_view privilege, std::string_view table);
 std::string CheckRowsSubject(std::string_view table);

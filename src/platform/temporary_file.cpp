@@ -26,7 +26,7 @@ namespace zubk::platform {
 
 #ifdef _WIN32
 
-TemporaryFile CreateTemporaryBeside(const std::string& path) {
+TemporaryFile CreateTemporaryBeside(const std::string& path, std::optional<PermissionBits>) {
     // The process id keeps runs apart, the counter the files of one run.
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -57,7 +57,7 @@ TemporaryFile CreateTemporaryBeside(const std::string& path) {
 
 #else
 
-TemporaryFile CreateTemporaryBeside(const std::string& path) {
+TemporaryFile CreateTemporaryBeside(const std::string& path, std::optional<PermissionBits> widest) {
     std::string name = path + ".XXXXXX";
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
@@ -67,10 +67,15 @@ TemporaryFile CreateTemporaryBeside(const std::string& path) {
     }
     name.assign(pattern.data());
     // mkstemp makes the file readable by its owner only; the files we write are for the
-    // operator's other accounts too, as far as the process's umask allows.
+    // operator's other accounts too, as far as the process's umask allows, and as far as the
+    // file whose data they hold allows.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(descriptor, static_cast<mode_t>(0666 & ~mask));
+    mode_t mode = static_cast<mode_t>(0666 & ~mask);
+    if (widest) {
+        mode &= static_cast<mode_t>(*widest);
+    }
+    fchmod(descriptor, mode);
     UniqueFile file(fdopen(descriptor, "wb"));
     if (!file) {
         const int error = errno;
@@ -93,9 +98,10 @@ std::string ErrnoReason() {
 }  // namespace
 
 std::optional<std::string> ReplaceFileContent(const std::string& path,
-                                              const std::function<bool(std::FILE*)>& write) {
+                                              const std::function<bool(std::FILE*)>& write,
+                                              std::optional<PermissionBits> widest) {
     errno = 0;
-    TemporaryFile temporary = CreateTemporaryBeside(path);
+    TemporaryFile temporary = CreateTemporaryBeside(path, widest);
     if (!temporary.File) {
         return ErrnoReason();
     }

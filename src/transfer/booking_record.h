@@ -39,10 +39,56 @@ struct InputRecord {
     std::string_view Bytes;
     std::size_t Number = 0;
     std::uint64_t Offset = 0;
+    // The piece of a stream in which it lost its 33-byte step: the records after it begin
+    // where it ends (see FrameRecords).
+    bool StepLost = false;
+    bool LastInFile = false;
+};
+
+// The records of an input file in input order, each made when it is asked for; index i is the
+// record numbered i + 1.
+class InputRecords {
+public:
+    virtual std::size_t size() const = 0;
+    virtual InputRecord operator[](std::size_t index) const = 0;
+
+    bool empty() const { return size() == 0; }
+
+    class Iterator {
+    public:
+        Iterator(const InputRecords& records, std::size_t index)
+            : m_records(&records), m_index(index) {}
+        InputRecord operator*() const { return (*m_records)[m_index]; }
+        Iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const InputRecords* m_records;
+        std::size_t m_index;
+    };
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, size()); }
+
+protected:
+    InputRecords() = default;
+    InputRecords(const InputRecords&) = default;
+    InputRecords& operator=(const InputRecords&) = default;
+    ~InputRecords() = default;
 };
 
 // Why a record cannot be imported as it is ("20 statt 33 Bytes"), or nothing when it is
 // 33 bytes without a line end inside.
 std::optional<std::string> WhyMalformed(std::string_view record);
+
+// Whether bytes are a record of 33 characters saved as UTF-8, where every character beyond
+// ASCII takes two or three bytes.
+bool IsUtf8OfOneRecord(std::string_view bytes);
+
+// The same for a record of a file, with where the next record begins when the stream lost its
+// step in it, and a hint when its bytes are a line of 33 characters saved as UTF-8.
+std::optional<std::string> WhyMalformed(const InputRecord& record);
 
 }  // namespace zubk

@@ -95,6 +95,7 @@ std::optional<InputFile> InputFile::Load(const std::string& givenName) {
         throw InputFileReadError(fileName, platform::LastSystemError().Text);
     }
     InputFile input(fileName, std::move(*file), *stamp);
+    input.m_permissions = platform::PermissionBitsOf(input.m_file);
     if (const auto error = platform::ReadUpTo(input.m_file, static_cast<std::size_t>(stamp->Size),
                                               input.m_content)) {
         throw InputFileReadError(fileName, error->Text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_handle.h"
+#include "platform/file_permissions.h"
 #include "platform/file_stamp.h"
 
 namespace zubk {
@@ -39,9 +40,13 @@ public:
     static std::optional<InputFile> Load(const std::string& givenName);
 
     const std::string& Content() const { return m_content; }
-
-    // The file that was read: the name given, or the one found in another letter case.
+    // The file read: the name given, or the file found in other letter case.
     const std::string& FileName() const { return m_fileName; }
+
+    // The file's permission bits when it was read, as far as the system tells them: what is
+    // made from its records is no more readable than it.
+    std::optional<platform::PermissionBits> Permissions() const { return m_permissions; }
+
     // Its size and time of change before its first byte was read.
     const platform::FileStamp& Stamp() const { return m_stamp; }
 
@@ -56,6 +61,7 @@ private:
     std::string m_fileName;
     platform::FileHandle m_file;  // open and locked
     platform::FileStamp m_stamp;  // as it was before the first byte was read
+    std::optional<platform::PermissionBits> m_permissions;
     std::string m_content;
 };
 

@@ -18,7 +18,7 @@ std::string Reason() {
 // Records of the right length go as they came, without line ends. Once a malformed one is
 // among them, every record goes on a line of its own instead: a short record in a stream
 // would shift every record after it.
-bool WrittenAsLines(std::span<const InputRecord> records, const std::vector<std::size_t>& indices) {
+bool WrittenAsLines(const InputRecords& records, const std::vector<std::size_t>& indices) {
     for (const std::size_t index : indices) {
         if (WhyMalformed(records[index].Bytes)) {
             return true;
@@ -45,8 +45,9 @@ bool RemoveIfThere(const std::string& path) {
 
 }  // namespace
 
-void WriteRejectFile(const std::string& path, std::span<const InputRecord> records,
-                     const std::vector<std::size_t>& indices) {
+void WriteRejectFile(const std::string& path, const InputRecords& records,
+                     const std::vector<std::size_t>& indices,
+                     std::optional<platform::PermissionBits> inputPermissions) {
     if (indices.empty()) {
         if (!RemoveIfThere(path)) {
             throw RejectFileError(Reason());
@@ -54,8 +55,9 @@ void WriteRejectFile(const std::string& path, std::span<const InputRecord> recor
         return;
     }
     const bool asLines = WrittenAsLines(records, indices);
-    const std::optional<std::string> failure =
-        platform::ReplaceFileContent(path, [&](std::FILE* file) {
+    const std::optional<std::string> failure = platform::ReplaceFileContent(
+        path,
+        [&](std::FILE* file) {
             bool written = true;
             for (const std::size_t index : indices) {
                 const std::string_view bytes = records[index].Bytes;
@@ -66,7 +68,8 @@ void WriteRejectFile(const std::string& path, std::span<const InputRecord> recor
                 }
             }
             return written;
-        });
+        },
+        inputPermissions);
     if (failure) {
         // An older reject file must not pass for this run's.
         RemoveIfThere(path);

@@ -41,9 +41,8 @@ std::chrono::milliseconds ConflictPause(int retry) {
 
 class RecordLoop {
 public:
-    RecordLoop(std::span<const InputRecord> records, std::string_view terminalName,
-               SqlDialect dialect, const TransferPolicy& policy, TransferServices services,
-               TransferLedger& ledger)
+    RecordLoop(const InputRecords& records, std::string_view terminalName, SqlDialect dialect,
+               const TransferPolicy& policy, TransferServices services, TransferLedger& ledger)
         : m_records(records),
           m_policy(policy),
           m_builder(terminalName, dialect, policy.SkipExisting),
@@ -98,7 +97,7 @@ private:
         const std::size_t first = m_ledger.NextRecord;
         std::size_t end = first;
         while (end < m_records.size() && end - first < m_policy.BatchSize &&
-               !WhyMalformed(m_records[end].Bytes)) {
+               !WhyMalformed(m_records[end])) {
             ++end;
         }
         if (end - first < 2) {
@@ -206,7 +205,7 @@ private:
     // connection could not be opened), instead of executing its statement.
     bool HandleRecord(const InputRecord& record,
                       std::optional<ExecutionResult> firstResult = std::nullopt) {
-        if (const auto reason = WhyMalformed(record.Bytes)) {
+        if (const auto reason = WhyMalformed(record)) {
             ClearProgress();
             PrintMalformedRecord(m_services.Output, record.Number, record.Offset, *reason);
             NotImported(RecordFate::Malformed);
@@ -499,7 +498,7 @@ private:
         }
     }
 
-    std::span<const InputRecord> m_records;
+    const InputRecords& m_records;
     const TransferPolicy& m_policy;
     InsertStatementBuilder m_builder;
     TransferServices m_services;
@@ -519,8 +518,8 @@ private:
 
 }  // namespace
 
-void TransferRecords(std::span<const InputRecord> records, std::string_view terminalName,
-                     SqlDialect dialect, const TransferPolicy& policy, TransferServices services,
+void TransferRecords(const InputRecords& records, std::string_view terminalName, SqlDialect dialect,
+                     const TransferPolicy& policy, TransferServices services,
                      TransferLedger& ledger) {
     RecordLoop(records, terminalName, dialect, policy, services, ledger).Run();
 }

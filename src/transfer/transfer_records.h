@@ -103,8 +103,8 @@ struct TransferServices {
 // goes on, except where the policy says to stop: a refused login (never tried again), a server
 // that stays away past the reconnect time, too many failures in a row that are not the records'
 // own, or a request to stop, each after the record in progress.
-void TransferRecords(std::span<const InputRecord> records, std::string_view terminalName,
-                     SqlDialect dialect, const TransferPolicy& policy, TransferServices services,
+void TransferRecords(const InputRecords& records, std::string_view terminalName, SqlDialect dialect,
+                     const TransferPolicy& policy, TransferServices services,
                      TransferLedger& ledger);
 
 }  // namespace zubk

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/temp_dir.h"
 
 namespace zubk {
@@ -44,6 +46,30 @@ TEST(ResolveRejectPath, NeverNamesTheInputFileOrTheParameterFile) {
         std::filesystem::create_directories(dir.Path() / "sub");
         EXPECT_EQ(ResolveRejectPath(named, input, settings), std::nullopt) << named;
     }
+}
+
+TEST(ProbeRejectFolder, FindsAMissingFolderAndLeavesNothingInAGoodOne) {
+    TempDir dir;
+    dir.Write("not-a-folder", "x");
+    std::filesystem::create_directories(dir.Path() / "rejects");
+    struct Case {
+        const char* what;
+        std::filesystem::path rejectPath;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"a folder that is there", dir.Path() / "rejects" / "in.txt.rej", true},
+        {"a folder that is not there", dir.Path() / "missing" / "in.txt.rej", false},
+        {"a file where the folder should be", dir.Path() / "not-a-folder" / "in.txt.rej", false},
+    };
+    for (const Case& c : cases) {
+        const auto problem = ProbeRejectFolder(c.rejectPath.string());
+        EXPECT_EQ(problem.has_value(), !c.usable) << c.what;
+        if (problem) {
+            EXPECT_TRUE(problem->Missing) << c.what;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "rejects")) << "the probe was left behind";
 }
 
 }  // namespace

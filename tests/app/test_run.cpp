@@ -53,7 +53,7 @@ TEST(Run, AMissingOrEmptyInputFileImportsNothingAndSucceeds) {
         EXPECT_EQ(RunWith({"zubkimport", "VEXLO62P", "ZutCtrl", input.c_str()}, console),
                   kExitSuccess)
             << input;
-        EXPECT_EQ(console.Text(),
+        EXPECT_EQ(testing::WithoutRunDuration(console.Text()),
                   "0 Saetze kopiert aus Datei " + input + " \n" + testing::kExpectedNoBookings);
     }
 }
@@ -98,9 +98,8 @@ TEST(Run, UnreadableInputIsNotImportedInPart) {
         << console.Text();
     const std::string end =
         "0 Saetze kopiert aus Datei " + input + " \n" + testing::kExpectedNoBookings;
-    EXPECT_EQ(
-        console.Text().substr(console.Text().size() - std::min(console.Text().size(), end.size())),
-        end);
+    const std::string text = testing::WithoutRunDuration(console.Text());
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), end.size())), end);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "app/run_report.h"
 #include "common/exit_codes.h"
+#include "support/expected_texts.h"
+#include "support/record_list.h"
 #include "support/string_console.h"
 
 namespace zubk {
@@ -215,7 +217,7 @@ TEST(RecordsToReject, AreThoseNotImportedThenThoseNotAttemptedInInputOrder) {
 
 TEST(PrintRunEnd, EndsWithTheSummaryAndTheCountsAfterWhatWentWrong) {
     const std::string record = "311205235959007011200000047110001";
-    std::vector<InputRecord> records;
+    testing::RecordList records;
     for (std::size_t i = 0; i < 10; ++i) {
         records.push_back(InputRecord{record, i + 1, i * 33});
     }
@@ -228,6 +230,7 @@ TEST(PrintRunEnd, EndsWithTheSummaryAndTheCountsAfterWhatWentWrong) {
         f.BytesRead = 330;
         f.RejectFile = RejectFileResult::Failed;
         f.RejectFileError = "Datentraeger voll";
+        f.Elapsed = std::chrono::milliseconds(2345);
     });
     StringConsole console;
     PrintRunEnd(console, facts, DecideRunEnd(facts), records, "in.txt", "in.txt.rej");
@@ -242,7 +245,14 @@ TEST(PrintRunEnd, EndsWithTheSummaryAndTheCountsAfterWhatWentWrong) {
               "Fehler beim Schreiben der Rueckweisungsdatei in.txt.rej: Datentraeger voll\n"
               "6 Saetze kopiert aus Datei in.txt \n"
               "10 Buchungen in der Datei: 4 eingefuegt (4 Zeilen), 1 ohne neue Zeile, 0 "
-              "abgewiesen, 0 fehlerhaft, 4 nicht versucht, 1 vielleicht uebernommen\n");
+              "abgewiesen, 0 fehlerhaft, 4 nicht versucht, 1 vielleicht uebernommen; Dauer 2,3 s, "
+              "2 Saetze/s\n");
+}
+
+// The version as --version shows it, without the program's name.
+std::string ShownVersion() {
+    const std::string shown = testing::kExpectedVersion;
+    return shown.substr(shown.find(' ') + 1, shown.size() - shown.find(' ') - 2);
 }
 
 TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
@@ -262,6 +272,9 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
     report.BatchSize = 100;
     report.Batching = "off";
     report.BlocksOffReason = "Fehler 1064\nnah";  // a message of two lines stays on one
+    report.Started = "2026-12-13T02:30:00+01:00";
+    report.Elapsed = std::chrono::milliseconds(75213);
+    report.InputPath = "in/a.txt";
     std::string formatted = FormatRunReport(report);
     // The reject file is named with its full path, as this platform writes it.
     const std::size_t from = formatted.find("reject_file=") + std::string("reject_file=").size();
@@ -270,6 +283,13 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
     EXPECT_TRUE(std::filesystem::path(rejectFile).is_absolute()) << rejectFile;
     EXPECT_EQ(rejectFile.substr(rejectFile.size() - std::string("a.txt.rej").size()), "a.txt.rej");
     formatted.replace(from, to - from, "FULL");
+    // The bookings file too, beside the name as given.
+    const std::size_t pathFrom = formatted.find("input_path=") + std::string("input_path=").size();
+    const std::size_t pathTo = formatted.find('\n', pathFrom);
+    const std::string inputPath = formatted.substr(pathFrom, pathTo - pathFrom);
+    EXPECT_TRUE(std::filesystem::path(inputPath).is_absolute()) << inputPath;
+    EXPECT_EQ(inputPath.substr(inputPath.size() - std::string("a.txt").size()), "a.txt");
+    formatted.replace(pathFrom, pathTo - pathFrom, "FULL");
     EXPECT_EQ(formatted,
               "exit_code=4\ninput_file=in/a.txt\nrecords=10\nstatements=6\nrows_inserted=5\n"
               "inserted=4\ninserted_nothing=1\nrefused=0\nmalformed=0\nnot_attempted=4\n"
@@ -277,7 +297,9 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
               "reject_records=5\nreject_file_ok=yes\ninput_changed=yes\nstop_reason=no_answer\n"
               "input_missing=no\n"
               "given_up=2\nrows_unknown=0\nconflict_retries=3\nbatch_size=100\nbatching=off\n"
-              "batching_off_reason=Fehler 1064 | nah\n");
+              "batching_off_reason=Fehler 1064 | nah\n"
+              "started=2026-12-13T02:30:00+01:00\nelapsed_s=75.213\nversion=" +
+                  ShownVersion() + "\ninput_path=FULL\n");
     report.Early = EarlyEnd::Settings;
     report.RejectFile.clear();
     report.InputFile = "a\nb";
@@ -285,6 +307,24 @@ TEST(FormatRunReport, HasOneKeyALineInAFixedOrder) {
     EXPECT_NE(text.find("\nstop_reason=settings\n"), std::string::npos);
     EXPECT_NE(text.find("\nreject_file=\n"), std::string::npos);
     EXPECT_NE(text.find("\ninput_file=a?b\n"), std::string::npos) << "a value on one line";
+}
+
+// ISO 8601 with the offset from UTC, as a job's log and a person read it alike.
+TEST(FormatLocalTime, WritesTheMomentWithItsOffset) {
+    struct Case {
+        platform::LocalTime time;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{2026, 12, 13, 2, 30, 0, 3600}, "2026-12-13T02:30:00+01:00"},
+        {{2026, 6, 1, 23, 59, 59, 7200}, "2026-06-01T23:59:59+02:00"},
+        {{2027, 1, 5, 7, 4, 3, 0}, "2027-01-05T07:04:03+00:00"},
+        {{2026, 3, 9, 12, 0, 0, -5 * 3600 - 1800}, "2026-03-09T12:00:00-05:30"},
+        {{2026, 3, 9, 12, 0, 0, 5 * 3600 + 2700}, "2026-03-09T12:00:00+05:45"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatLocalTime(c.time), c.text);
+    }
 }
 
 }  // namespace

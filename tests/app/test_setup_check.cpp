@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -47,6 +48,54 @@ TEST(SetupCheck, TheProbeIsTheRunsStatementThatInsertsNothing) {
         EXPECT_NE(probe.find("from qxsystem.qxs405Zzs where zzstcd =  '000'"), std::string::npos)
             << probe;
     }
+}
+
+// A SELECT that the server denies inside the INSERT probe needs that grant, not an INSERT.
+TEST(SetupCheck, ASelectDeniedInTheInsertProbeIsToldApart) {
+    struct Case {
+        const char* what;
+        const char* message;
+        std::optional<std::string_view> table;
+    };
+    const Case cases[] = {
+        {"MariaDB, the code table",
+         "SQLSTATE 42000 (1142): [ma-3.1.15][10.11.19-MariaDB]SELECT command denied to user "
+         "'z'@'localhost' for table `qxsystem`.`qxs405zzs`",
+         "qxsystem.qxs405Zzs"},
+        {"MariaDB, the target table",
+         "SQLSTATE 42000 (1142): SELECT command denied to user 'z'@'%' for table "
+         "`qxsystem`.`qxs402zpk`",
+         "QXSYSTEM.Qxs402Zpk"},
+        {"SQL Server, the code table",
+         "SQLSTATE 42000 (229): The SELECT permission was denied on the object 'qxs405Zzs', "
+         "database 'KESTRAVON', schema 'qxsystem'.",
+         "qxsystem.qxs405Zzs"},
+        {"MariaDB, the INSERT",
+         "SQLSTATE 42000 (1142): INSERT command denied to user 'z'@'localhost' for table "
+         "`QXSYSTEM`.`Qxs402Zpk`",
+         std::nullopt},
+        {"a missing table", "SQLSTATE 42S02 (1146): Table 'qxsystem.qxs402zpk' doesn't exist",
+         std::nullopt},
+        {"Oracle", "SQLSTATE 42000 (1031): ORA-01031: insufficient privileges", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SelectDeniedIn(c.message), c.table) << c.what;
+    }
+}
+
+TEST(SetupCheck, ALineWithANoteAndTheSummaryThatCountsIt) {
+    StringConsole console;
+    PrintCheckWarning(console, CheckTableNameCaseSubject(), CheckTableNamesExactCase());
+    PrintCheckSummary(console, 0, 8, 0, 1);
+    PrintCheckSummary(console, 0, 8, 0);
+    EXPECT_EQ(console.Text(),
+              "Gross-/Kleinschreibung der Tabellennamen (lower_case_table_names): Hinweis: "
+              "lower_case_table_names=0, die Tabellen heissen genau wie in den Anweisungen "
+              "(QXSYSTEM.Qxs402Zpk, qxsystem.qxs405Zzs); so lassen, jede andere Schreibweise "
+              "findet der Server nicht\n"
+              "Pruefung bestanden: 8 Punkte in Ordnung, 1 davon mit Hinweis; nichts uebernommen, "
+              "nichts geaendert\n"
+              "Pruefung bestanden: 8 Punkte in Ordnung; nichts uebernommen, nichts geaendert\n");
 }
 
 TEST(SetupCheck, TheCurrentUserIsAskedForInEachDialect) {

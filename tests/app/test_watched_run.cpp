@@ -18,6 +18,7 @@
 #include "app/run_outcome.h"
 #include "db/data_module.h"
 #include "db/watchdog.h"
+#include "support/record_list.h"
 #include "support/scripted_clock.h"
 #include "support/scripted_server.h"
 #include "support/string_console.h"
@@ -142,7 +143,7 @@ protected:
     ScriptedServer m_server;
     Tdm1 m_dm1;
     std::vector<std::string> m_texts;
-    std::vector<InputRecord> m_records;
+    testing::RecordList m_records;
     TransferLedger m_ledger;
     StringConsole m_console;
     InstantClock m_runClock;

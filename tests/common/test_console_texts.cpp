@@ -188,11 +188,52 @@ TEST(ConsoleTexts, ErrorAndResultTexts) {
          "Fehler beim Lesen der Datei in.txt: Is a directory\n"},
         {"unexpected error", [](Console& c) { PrintUnexpectedError(c, "bad_alloc"); },
          "Unerwarteter Fehler: bad_alloc\n"},
+        {"reject folder missing",
+         [](Console& c) { PrintRejectFolderUnusable(c, "in/rej/a.rej", "in/VEXLO00P.TXT", ""); },
+         "Ordner der Rueckweisungsdatei in/rej/a.rej fehlt; bitte anlegen oder REJECT_FILE in "
+         "in/VEXLO00P.TXT aendern; nichts uebernommen\n\n"},
+        {"reject folder not writable",
+         [](Console& c) {
+             PrintRejectFolderUnusable(c, "in/rej/a.rej", "in/VEXLO00P.TXT", "Keine Berechtigung");
+         },
+         "Ordner der Rueckweisungsdatei in/rej/a.rej nicht beschreibbar (Keine Berechtigung); "
+         "bitte Schreibrecht geben oder REJECT_FILE in in/VEXLO00P.TXT aendern; nichts "
+         "uebernommen\n\n"},
     };
     for (const Case& c : cases) {
         StringConsole console;
         c.print(console);
         EXPECT_EQ(console.Text(), c.expected) << c.name;
+    }
+}
+
+// The counts line ends with the run's time and the records it dealt with per second: those not
+// attempted are left out of the rate.
+TEST(ConsoleTexts, TheCountsLineEndsWithTheDurationAndTheRate) {
+    using std::chrono::milliseconds;
+    struct Case {
+        BookingCounts counts;
+        milliseconds elapsed;
+        const char* end;
+    };
+    const Case cases[] = {
+        {{2000000, 1333334, 1333334, 666666, 0, 0, 0, 0},
+         milliseconds(751987),
+         "0 vielleicht uebernommen; Dauer 752,0 s, 2659 Saetze/s\n"},
+        {{120, 117, 117, 3, 0, 0, 0, 0}, milliseconds(1049), "; Dauer 1,0 s, 114 Saetze/s\n"},
+        {{10, 4, 4, 1, 0, 0, 4, 1}, milliseconds(50), "; Dauer 0,1 s, 120 Saetze/s\n"},
+        {{}, milliseconds(3), "0 vielleicht uebernommen; Dauer 0,0 s, 0 Saetze/s\n"},
+        {{5, 0, 0, 0, 0, 0, 5, 0}, milliseconds(0), "; Dauer 0,0 s, 0 Saetze/s\n"},
+    };
+    for (const Case& c : cases) {
+        StringConsole console;
+        PrintBookingCounts(console, c.counts, c.elapsed);
+        const std::string line = console.Text();
+        const std::string end = c.end;
+        ASSERT_GE(line.size(), end.size());
+        EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+        EXPECT_EQ(line.rfind(std::to_string(c.counts.Records) + " Buchungen in der Datei: ", 0),
+                  0U);
     }
 }
 

@@ -71,7 +71,7 @@ std::string RandomBytes(std::size_t count, unsigned seed, bool allowNul) {
 // record ends up in the reject file.
 void ExpectEveryRecordReported(const ProcessResult& result, std::string_view bytes,
                                std::string_view terminal, std::string_view inputName) {
-    const std::vector<InputRecord> records = FrameRecords(bytes);
+    const FramedRecords records = FrameRecords(bytes);
     std::size_t at = 0;
     for (const InputRecord& record : records) {
         const auto reason = WhyMalformed(record.Bytes);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "support/accounting.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -249,6 +250,68 @@ TEST_F(BadInputRun, BrokenFilesHaveTheirDefinedOutcome) {
         }
         ASSERT_GE(result.output.size(), c.outputEnd.size());
         EXPECT_EQ(result.output.substr(result.output.size() - c.outputEnd.size()), c.outputEnd);
+    }
+}
+
+// A stream that lost its step, by a short piece inside it or by being saved again as UTF-8:
+// no record is read shifted, every booking is a row or in the reject file, and the message
+// names the byte where the step is lost; --check says the same.
+TEST_F(BadInputRun, AStreamThatLostItsStepIsReadWhereItsRecordsStand) {
+    struct Case {
+        const char* name;
+        std::set<int> broken;  // records cut to 21 bytes, or with an umlaut saved as UTF-8
+        bool utf8;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a piece of 21 bytes",
+         {20},
+         false,
+         "Fehlerhafter Satz 21 (Byte 660): 54 statt 33 Bytes, hier verliert die Datei den "
+         "33-Byte-Takt; der naechste Satz beginnt bei Byte 714; nicht uebernommen\n"},
+        {"saved again as UTF-8",
+         {10, 30},
+         true,
+         "Fehlerhafter Satz 11 (Byte 330): 34 statt 33 Bytes, hier verliert die Datei den "
+         "33-Byte-Takt; der naechste Satz beginnt bei Byte 364 (als UTF-8 gespeichert? bitte als "
+         "ANSI speichern); nicht uebernommen\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_db.Execute("DELETE FROM qxs402zpk");
+        std::string bookings;
+        for (int i = 0; i < 40; ++i) {
+            std::string record = testing::NumberedRecord(i);
+            if (c.broken.count(i) != 0) {
+                record = c.utf8 ? record.replace(23, 1, "\xC3\xBC") : record.substr(0, 21);
+            }
+            bookings += record;
+        }
+        const ProcessResult result = Import(bookings);
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+        // Every row is a booking of the file as it was written, never a shifted one.
+        const std::vector<int> rows = testing::NumbersInTable(m_db);
+        for (const int row : rows) {
+            EXPECT_EQ(c.broken.count(row), 0U) << "a broken record arrived: " << row;
+        }
+        // Every booking is a row, or its bytes are in the reject file.
+        const std::string rejected = ReadWhole(m_dir.Path() / "in" / "bookings.txt.rejects.txt");
+        for (int i = 0; i < 40; ++i) {
+            const bool inTable = std::find(rows.begin(), rows.end(), i) != rows.end();
+            const std::string record = testing::NumberedRecord(i);
+            const std::string kept = c.broken.count(i) == 0 ? record
+                                     : c.utf8 ? std::string(record).replace(23, 1, "\xC3\xBC")
+                                              : record.substr(0, 21);
+            EXPECT_NE(inTable, rejected.find(kept) != std::string::npos) << "record " << i;
+        }
+        // The check finds the same.
+        const ProcessResult check =
+            RunProcess(ZUBK_BINARY, {"--check", "VEXLO62P", "ZutCtrl", InputName()},
+                       m_dir.Path().string(), m_db.ToolEnvironment());
+        std::string checkLine = c.message.substr(0, c.message.find("; nicht uebernommen"));
+        EXPECT_NE(check.output.find("    " + checkLine + "\n"), std::string::npos) << check.output;
+        EXPECT_EQ(check.exitCode, 2) << check.output;
     }
 }
 

@@ -8,14 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/accounting.h"
+#include "support/expected_refusal.h"
+#include "support/expected_texts.h"
 #include "support/fixtures.h"
 #include "support/import_test.h"
 #include "support/process.h"
@@ -153,6 +159,18 @@ protected:
         return report;
     }
 
+    // A run on the input as AsUserBoundByPermissions makes it, left running beside the test.
+    std::unique_ptr<BackgroundProcess> StartBoundByPermissions() const {
+        std::vector<std::string> command = AsUserBoundByPermissions();
+        command.push_back(ZUBK_BINARY);
+        const std::vector<std::string> arguments = Arguments(InputPath());
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::filesystem::create_directories(m_dir.Path() / "run");
+        return std::make_unique<BackgroundProcess>(
+            command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+            m_dir.Path().string(), m_db.ToolEnvironment(), m_dir.Path() / "run");
+    }
+
     // A login of its own for the run, with every privilege on the schema unless told.
     std::string CreateUser(const std::string& name, std::string_view grant = "ALL PRIVILEGES") {
         m_users.push_back(name);
@@ -230,6 +248,62 @@ TEST_F(RunEnd, TheReportAfterEveryExitCodeThatNeedsNoWaiting) {
         ExpectRunEnd(result, c.expected);
         EXPECT_EQ(RowCount(), c.rows);
         EXPECT_EQ(result.errorOutput, "");
+    }
+}
+
+// The report says when the run started (local time with its offset), how long it took, which
+// version wrote it, and the bookings file with its full path, the file read where the name
+// given differs from it in letter case; the counts line ends with the time and the rate.
+TEST_F(RunEnd, TheReportTellsWhenTheRunStartedHowLongItTookWhoWroteItAndWhichFile) {
+    struct Case {
+        const char* given;  // as the command line names the bookings file
+        const char* read;   // the file there is, in in/
+    };
+    const Case cases[] = {
+        {"in/bookings.txt", "bookings.txt"},
+        {"in/BOOKINGS.TXT", "bookings.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::filesystem::remove(ReportPath());
+        m_dir.Write("in/" + std::string(c.read), Bookings(10));
+        const auto before = std::chrono::system_clock::now();
+        const auto steadyBefore = std::chrono::steady_clock::now();
+        const ProcessResult result =
+            RunWith({"--report", ReportPath().string(), "S", "ZutCtrl", c.given});
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyBefore).count();
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        const auto report = testing::ReadCompleteReport(ReportPath(), true);
+        EXPECT_EQ(report.at("input_file"), c.given);
+        EXPECT_EQ(report.at("input_path"), InputPath(c.read));
+        const std::string shown = testing::kExpectedVersion;
+        EXPECT_EQ("zubkimport " + report.at("version") + "\n", shown);
+        // Started while the test waited for the run, in the machine's time zone.
+        const auto minuteOf = [](std::chrono::system_clock::time_point moment) {
+            const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+            std::tm local{};
+            localtime_r(&seconds, &local);
+            char text[40];
+            std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M %z", &local);
+            return std::string(text);
+        };
+        const std::string started = report.at("started");
+        const std::string shownMinute =
+            started.substr(0, 16) + " " + started.substr(19, 3) + started.substr(23, 2);
+        EXPECT_TRUE(shownMinute == minuteOf(before) ||
+                    shownMinute == minuteOf(std::chrono::system_clock::now()))
+            << started;
+        const double elapsed = std::stod(report.at("elapsed_s"));
+        EXPECT_GT(elapsed, 0.0);
+        EXPECT_LE(elapsed, wall);
+        // The counts line gives the same time, in tenths of a second.
+        int whole = -1;
+        int tenths = -1;
+        ASSERT_EQ(std::sscanf(result.duration.c_str(), "Dauer %d,%d s,", &whole, &tenths), 2)
+            << result.duration;
+        EXPECT_NEAR(whole + tenths / 10.0, elapsed, 0.1);
+        std::filesystem::remove(m_dir.Path() / "in" / c.read);
     }
 }
 
@@ -451,14 +525,6 @@ TEST_F(RunEnd, ARejectFileThatCannotBeWrittenIsReportedAndAnOlderOneGoesWherePos
     const Case cases[] = {
         {"a write that fails part-way (file size limit)", std::string(kRejectFile), [] {},
          WithFileSizeLimit(4096), Older::Goes},
-        {"a folder the run may not write to", "rejects/*.rej",
-         [&rejects] { std::filesystem::permissions(rejects, std::filesystem::perms(0555)); },
-         AsUserBoundByPermissions(), Older::Stays},
-        {"a file where the folder should be",
-         "rejects/*.rej",
-         [this] { m_dir.Write("in/rejects", "not a folder"); },
-         {},
-         Older::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,13 +560,126 @@ TEST_F(RunEnd, ARejectFileThatCannotBeWrittenIsReportedAndAnOlderOneGoesWherePos
     }
 }
 
+// The reject file and the report hold badge numbers and times, as the bookings file does: they
+// are no more readable than it, and no more than the run's umask allows; the report of a run
+// that never read the bookings file too.
+TEST_F(RunEnd, TheRejectFileAndTheReportAreNoMoreReadableThanTheBookingsFile) {
+    struct Case {
+        std::filesystem::perms input;
+        const char* umask;
+        std::filesystem::perms expected;
+        int exitCode;
+    };
+    using std::filesystem::perms;
+    const Case cases[] = {
+        {perms(0600), "022", perms(0600), 2}, {perms(0640), "022", perms(0640), 2},
+        {perms(0644), "022", perms(0644), 2}, {perms(0644), "077", perms(0600), 2},
+        {perms(0600), "022", perms(0600), 1},  // an argument too many: the file is never read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.input)) + " umask " + c.umask);
+        std::filesystem::remove(RejectPath());
+        std::filesystem::remove(ReportPath());
+        m_dir.Write("in/bookings.txt", Bookings(4, [](int i) { return i == 2; }));
+        std::filesystem::permissions(InputPath(), c.input);
+        std::vector<std::string> arguments = Arguments(InputPath());
+        if (c.exitCode == 1) {
+            arguments.push_back("1");
+        }
+        const ProcessResult result = RunWith(
+            arguments, {"/bin/sh", "-c", std::string("umask ") + c.umask + "; exec \"$@\"", "sh"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+        EXPECT_EQ(std::filesystem::status(ReportPath()).permissions(), c.expected);
+        if (c.exitCode == 2) {
+            EXPECT_EQ(std::filesystem::status(RejectPath()).permissions(), c.expected);
+        }
+    }
+}
+
+// A folder that stops taking files while the run goes on: the run has begun, so it ends with
+// the records reported and the reject file's error, and the older reject file stays.
+TEST_F(RunEnd, ARejectFolderMadeReadOnlyDuringTheRunIsReportedAtItsEnd) {
+    WriteSettings("rejects/*.rej");
+    m_dir.Write("in/rejects/bookings.txt.rej", "a reject file of an earlier run");
+    m_dir.Write("in/bookings.txt", Bookings(20, [](int i) { return i % 2 == 0; }));
+    TableHold hold(m_db, m_dir.Path() / "hold");
+    const auto run = StartBoundByPermissions();
+    ASSERT_TRUE(WaitWhileRunning(*run, [&hold] { return hold.ToolWaits(); }));
+    std::filesystem::permissions(m_dir.Path() / "in" / "rejects", std::filesystem::perms(0555));
+    hold.Release();
+    const ProcessResult* result = run->WaitFor(kHangLimit);
+    ASSERT_NE(result, nullptr) << "the run hangs";
+    ExpectRunEnd(*result, {2, "none", 20, 20, 10, "no"});
+    EXPECT_NE(result->output.find("Fehler beim Schreiben der Rueckweisungsdatei " +
+                                  RejectPath().string() + ": Keine Berechtigung"),
+              std::string::npos)
+        << result->output;
+    EXPECT_EQ(ReadWhole(RejectPath()), "a reject file of an earlier run");
+    EXPECT_EQ(RowCount(), 10U);
+}
+
+// A reject file's folder that is missing or refuses a new file is found before anything is
+// imported: the run is refused as a setting that cannot work, naming the folder, and an older
+// reject file stays as it is.
+TEST_F(RunEnd, ARejectFolderThatCannotTakeTheRejectFileRefusesTheRunBeforeAnyStatement) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::string> wrapper;
+        std::string problem;
+    };
+    const std::filesystem::path rejects = m_dir.Path() / "in" / "rejects";
+    const Case cases[] = {
+        {"a folder that is not there", [] {}, {}, "fehlt; bitte anlegen"},
+        {"a file where the folder should be",
+         [this] { m_dir.Write("in/rejects", "not a folder"); },
+         {},
+         "fehlt; bitte anlegen"},
+        {"a folder the run may not write to",
+         [this, &rejects] {
+             m_dir.Write("in/rejects/bookings.txt.rej", "a reject file of an earlier run");
+             std::filesystem::permissions(rejects, std::filesystem::perms(0555));
+         },
+         AsUserBoundByPermissions(),
+         "nicht beschreibbar (Keine Berechtigung (Permission denied)); bitte Schreibrecht geben"},
+    };
+    const std::string parameterFile = (m_dir.Path() / "in" / "VEXLO00P.TXT").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(ReportPath());
+        std::filesystem::remove_all(rejects);
+        WriteSettings("rejects/*.rej");
+        m_dir.Write("in/bookings.txt", Bookings(10));
+        c.prepare();
+        const long long insertsBefore = GlobalStatus("Com_insert_select");
+        const ProcessResult result = RunOn(InputPath(), c.wrapper);
+        ExpectRunEnd(result, {5, "settings", 0, 0, 0, "no"});
+        EXPECT_EQ(result.output, testing::ExpectedRefusal("Ordner der Rueckweisungsdatei " +
+                                                          RejectPath().string() + " " + c.problem +
+                                                          " oder REJECT_FILE in " + parameterFile +
+                                                          " aendern; nichts uebernommen\n\n"));
+        EXPECT_EQ(GlobalStatus("Com_insert_select"), insertsBefore) << "a statement was sent";
+        EXPECT_EQ(RowCount(), 0U);
+        if (std::filesystem::is_directory(rejects)) {
+            EXPECT_EQ(ReadWhole(RejectPath()), "a reject file of an earlier run");
+            std::filesystem::permissions(rejects, std::filesystem::perms::owner_all);
+        }
+    }
+}
+
 // With every record imported, a reject file that is not there needs no removing, even where
-// the run could not remove it: the input folder is read-only to the run.
+// the run could not remove it: the input folder became read-only to the run while it went on
+// (made so before the run, it refuses the run).
 TEST_F(RunEnd, AReadOnlyInputFolderWithEverythingImportedEndsWithExitCode0) {
     m_dir.Write("in/bookings.txt", Bookings(10));
+    TableHold hold(m_db, m_dir.Path() / "hold");
+    const auto run = StartBoundByPermissions();
+    ASSERT_TRUE(WaitWhileRunning(*run, [&hold] { return hold.ToolWaits(); }));
     std::filesystem::permissions(m_dir.Path() / "in", std::filesystem::perms(0555));
-    const ProcessResult result = RunOn(InputPath(), AsUserBoundByPermissions());
-    ExpectRunEnd(result, {0, "none", 10, 10, 0, "yes"});
+    hold.Release();
+    const ProcessResult* result = run->WaitFor(kHangLimit);
+    ASSERT_NE(result, nullptr) << "the run hangs";
+    ExpectRunEnd(*result, {0, "none", 10, 10, 0, "yes"});
     EXPECT_EQ(RowCount(), 10U);
 }
 

@@ -121,9 +121,13 @@ TEST_F(SetupCheckRun, AMissingGrantGetsItsOwnLine) {
          {"INSERT auf QXSYSTEM.Qxs402Zpk: verweigert oder Tabelle nicht gefunden; bitte GRANT "
           "INSERT ON QXSYSTEM.Qxs402Zpk und den Tabellennamen pruefen\n"},
          {"SELECT auf qxsystem.qxs405Zzs: ok\n", "Zeilen in qxsystem.qxs405Zzs: ok (3)\n"}},
+        // The INSERT probe reads the code table: its refusal says SELECT, not INSERT.
         {"GRANT INSERT ON qxsystem.qxs402zpk TO 'zubk_narrow'@'localhost'",
          {"SELECT auf qxsystem.qxs405Zzs: verweigert oder Tabelle nicht gefunden; bitte GRANT "
-          "SELECT ON qxsystem.qxs405Zzs und den Tabellennamen pruefen\n"},
+          "SELECT ON qxsystem.qxs405Zzs und den Tabellennamen pruefen\n",
+          "INSERT auf QXSYSTEM.Qxs402Zpk: verweigert: die Anweisung liest qxsystem.qxs405Zzs, und "
+          "dieses SELECT verweigert der Server; bitte GRANT SELECT ON qxsystem.qxs405Zzs "
+          "pruefen\n"},
          {"der Server sieht den Benutzer 'zubk_narrow@localhost'"}},
     };
     for (const Case& c : cases) {
@@ -142,6 +146,11 @@ TEST_F(SetupCheckRun, AMissingGrantGetsItsOwnLine) {
             EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
         }
         EXPECT_NE(result.output.find("denied"), std::string::npos) << result.output;
+        if (c.grants.find("GRANT INSERT") == 0) {
+            EXPECT_EQ(result.output.find("GRANT INSERT"), std::string::npos)
+                << "advised an INSERT that is granted:\n"
+                << result.output;
+        }
         EXPECT_EQ(TablesAndInsertCounter(), before);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <regex>
 #include <string>
 
 namespace zubk::testing {
@@ -66,5 +67,14 @@ inline std::string ExpectedCountsLine(const ExpectedCounts& c) {
 }
 // After a run that had no records to import.
 inline const std::string kExpectedNoBookings = ExpectedCountsLine({});
+
+// The output with the run's duration and rate cut off the end of its counts line, where they
+// have their form ("; Dauer 1,2 s, 100 Saetze/s"); they differ from run to run. A duration in
+// another form stays, where the comparison shows it.
+inline std::string WithoutRunDuration(const std::string& output) {
+    static const std::regex kDuration(
+        "( vielleicht uebernommen); Dauer [0-9]+,[0-9] s, [0-9]+ Saetze/s(\\r?\\n)");
+    return std::regex_replace(output, kDuration, "$1$2");
+}
 
 }  // namespace zubk::testing

@@ -1,5 +1,6 @@
 #include "support/import_test.h"
 
+#include <regex>
 #include <sstream>
 
 #include "support/accounting.h"
@@ -10,15 +11,18 @@ namespace zubk::testing {
 namespace {
 
 constexpr std::string_view kReportKeys[] = {
-    "exit_code",        "input_file",       "records",       "statements",         "rows_inserted",
-    "inserted",         "inserted_nothing", "refused",       "malformed",          "not_attempted",
-    "in_doubt",         "skip_existing",    "reject_file",   "reject_records",     "reject_file_ok",
-    "input_changed",    "stop_reason",      "input_missing", "given_up",           "rows_unknown",
-    "conflict_retries", "batch_size",       "batching",      "batching_off_reason"};
+    "exit_code",        "input_file",     "records",          "statements",
+    "rows_inserted",    "inserted",       "inserted_nothing", "refused",
+    "malformed",        "not_attempted",  "in_doubt",         "skip_existing",
+    "reject_file",      "reject_records", "reject_file_ok",   "input_changed",
+    "stop_reason",      "input_missing",  "given_up",         "rows_unknown",
+    "conflict_retries", "batch_size",     "batching",         "batching_off_reason",
+    "started",          "elapsed_s",      "version",          "input_path"};
 
 }  // namespace
 
-std::map<std::string, std::string> ReadCompleteReport(const std::filesystem::path& path) {
+std::map<std::string, std::string> ReadCompleteReport(const std::filesystem::path& path,
+                                                      bool withTimes) {
     std::map<std::string, std::string> values;
     EXPECT_TRUE(std::filesystem::exists(path)) << "no report at " << path;
     const std::string text = ReadWhole(path);
@@ -38,6 +42,15 @@ std::map<std::string, std::string> ReadCompleteReport(const std::filesystem::pat
         ++at;
     }
     EXPECT_EQ(at, std::size(kReportKeys)) << text;
+    static const std::regex kStarted(
+        "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}");
+    static const std::regex kElapsed("[0-9]+\\.[0-9]{3}");
+    EXPECT_TRUE(std::regex_match(values["started"], kStarted)) << values["started"];
+    EXPECT_TRUE(std::regex_match(values["elapsed_s"], kElapsed)) << values["elapsed_s"];
+    if (!withTimes) {
+        values.erase("started");
+        values.erase("elapsed_s");
+    }
     return values;
 }
 

@@ -17,8 +17,11 @@
 namespace zubk::testing {
 
 // The report that --report wrote, key by key; a test fails when the file is not there, or does
-// not hold its keys in their order, each once on a line of its own.
-std::map<std::string, std::string> ReadCompleteReport(const std::filesystem::path& path);
+// not hold its keys in their order, each once on a line of its own. The keys that differ
+// from run to run (started, elapsed_s) must have their form, and are left out unless asked for,
+// so that the reports of two runs compare as wholes.
+std::map<std::string, std::string> ReadCompleteReport(const std::filesystem::path& path,
+                                                      bool withTimes = false);
 
 // A base for tests that run the built program, as a scheduled job does, on a bookings file in
 // a folder of their own against the private server: the parameter file beside the input, the

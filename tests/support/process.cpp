@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -180,7 +181,7 @@ const ProcessResult* BackgroundProcess::WaitFor(std::chrono::milliseconds timeou
         const pid_t ended = waitpid(m_pid, &status, WNOHANG);
         if (ended == m_pid) {
             m_result = ProcessResult{ExitCode(status), ReadWhole(m_outputPath), "",
-                                     ReadWhole(m_errorPath)};
+                                     ReadWhole(m_errorPath), ""};
             SeparateCounts(*m_result);
         } else if (ended < 0 && errno != EINTR) {
             throw std::runtime_error("waitpid failed");
@@ -205,6 +206,12 @@ void SeparateCounts(ProcessResult& result) {
         if (at != std::string_view::npos && at > 0 && line.find_first_not_of("0123456789") == at) {
             result.counts = line;
             result.output.erase(lineStart, lineEnd - lineStart);
+            static const std::regex kDuration("; (Dauer [0-9]+,[0-9] s, [0-9]+ Saetze/s)(\r?\n)$");
+            std::smatch match;
+            if (std::regex_search(result.counts, match, kDuration)) {
+                result.duration = match[1];
+                result.counts = match.prefix().str() + match[2].str();
+            }
             return;
         }
         lineStart = lineEnd;

@@ -17,11 +17,16 @@ struct ProcessResult {
     // summary, which is in counts: the tests of what a run prints and the tests of what it
     // counts stay apart.
     std::string output;
-    std::string counts;       // that line, with its line end; empty when there was none
+    // That line, with its line end, but for the run's duration and rate at its end, which
+    // differ from run to run; empty when there was none.
+    std::string counts;
     std::string errorOutput;  // standard error
+    std::string duration;     // "Dauer 1,2 s, 100 Saetze/s", cut off the counts line
 };
 
-// Moves the counts line ("N Buchungen in der Datei: ...") out of output into counts.
+// Moves the counts line ("N Buchungen in der Datei: ...") out of output into counts, and its
+// duration into duration; a duration in another form stays in counts, where the tests of the
+// counts see it.
 void SeparateCounts(ProcessResult& result);
 
 // Runs a program with arguments in a working folder, with extra environment variables, and

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/record_list.h"
 #include "support/statement_text.h"
 #include "support/string_console.h"
 #include "transfer/statement_block.h"
@@ -206,7 +207,7 @@ protected:
     FakeClock clock;
     std::atomic<bool> stop{false};
     TransferLedger ledger;
-    std::vector<InputRecord> records;
+    testing::RecordList records;
 
 private:
     std::deque<std::string> m_texts;  // stable addresses for the views in records
@@ -487,7 +488,7 @@ TEST_F(RecordLoopTest, AStopRequestDuringAnOutageEndsTheWaiting) {
         std::atomic<bool>& m_stop;
     } stoppingClock(stop);
     records = {};
-    std::vector<InputRecord> input;
+    testing::RecordList input;
     const std::string record = "311205235959007011200000047110001";
     for (std::size_t i = 0; i < 3; ++i) {
         input.push_back(InputRecord{record, i + 1, i * 33});
