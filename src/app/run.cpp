@@ -154,9 +154,9 @@ public:
     // the ledger as the record loop left it (and the records in flight it notes there), and lets
     // the job act on it. Called on the watchdog's thread while the main thread waits in that
     // call, which cannot return before the process has ended. Returns the exit code.
-    int FinishWithoutAnswer(RunEndFacts facts, std::chrono::seconds limit, WatchedCall call) {
+    int FinishWithoutAnswer(RunEndFacts facts, std::chrono::seconds waited, WatchedCall call) {
         facts.LateStop = StopReason::NoAnswer;
-        facts.LateStopFigure = limit.count();
+        facts.LateStopFigure = waited.count();
         facts.CallWithoutAnswer = WatchedCallName(call);
         int exitCode = Finish(std::move(facts));
         WriteReport(m_state, m_console, exitCode);
@@ -186,7 +186,6 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
     RunEnd end(state, console, records, std::move(rejectPath));
     RunEndFacts facts;
     facts.Records = records.size();
-    facts.SkipExisting = state.Settings.SkipExisting;
     TransferLedger& ledger = facts.Ledger;
     // The stop signals are caught from the start of the run (see Run); the watchdog counts them
     // to cancel a statement that a stop would otherwise wait for.
@@ -213,13 +212,13 @@ int TransferFile(RunState& state, Console& console, const InputFile& input,
         // Every call to the server from here on is watched, the closing at the end of this
         // scope included; the last resort reads the ledger, which the record loop keeps exact
         // at every call.
-        const ServerSession session(state.dm1.KESTRAVON,
-                                    [&](std::chrono::seconds limit, WatchedCall call) {
-                                        RunEndFacts now = facts;
-                                        now.InputChanged = input.ChangedSinceRead();
-                                        now.BytesRead = input.Content().size();
-                                        return end.FinishWithoutAnswer(std::move(now), limit, call);
-                                    });
+        const ServerSession session(
+            state.dm1.KESTRAVON, [&](std::chrono::seconds waited, WatchedCall call) {
+                RunEndFacts now = facts;
+                now.InputChanged = input.ChangedSinceRead();
+                now.BytesRead = input.Content().size();
+                return end.FinishWithoutAnswer(std::move(now), waited, call);
+            });
         try {
             TransferRecords(records, state.TerminalName, dialect, policy, services, ledger);
         } catch (const std::exception& error) {

@@ -14,13 +14,10 @@ std::size_t CountFate(const TransferLedger& ledger, RecordFate fate) {
                       [fate](const NotImportedRecord& record) { return record.Fate == fate; }));
 }
 
-// Records in flight when the run stopped may be in the table, unless the statements skip
-// bookings that are there already: then sending them again is safe, and they are among those
-// not attempted.
+// Records whose statement never came back may be in the table, and are reported so, with
+// SKIP_EXISTING too: there running the file again is safe, but "not attempted" would tell the
+// operator something untrue about rows that are there.
 std::size_t InFlightInDoubt(const RunEndFacts& facts) {
-    if (facts.SkipExisting) {
-        return 0;
-    }
     const std::size_t left = facts.Records - std::min(facts.Ledger.NextRecord, facts.Records);
     return std::min(facts.Ledger.InFlight.MayBeInTable(), left);
 }

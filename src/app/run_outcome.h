@@ -30,9 +30,8 @@ struct RunEndFacts {
     // A stop that the record loop did not report itself: a database call that never came back
     // (NoAnswer) or an error that no step handles (UnexpectedError).
     StopReason LateStop = StopReason::None;
-    std::int64_t LateStopFigure = 0;     // the time limit, for NoAnswer
+    std::int64_t LateStopFigure = 0;     // the seconds the call waited, for NoAnswer
     std::string_view CallWithoutAnswer;  // what the call was doing, for NoAnswer
-    bool SkipExisting = false;
     bool InputChanged = false;
     std::uint64_t BytesRead = 0;  // of the bookings file, before it changed
     RejectFileResult RejectFile = RejectFileResult::NotConfigured;

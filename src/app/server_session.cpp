@@ -11,15 +11,16 @@ namespace zubk {
 
 ServerSession::ServerSession(TDatabase& database, LastResort lastResort)
     : m_lastResort(std::move(lastResort)),
-      m_watchdog(
-          m_clock, platform::StopSignals::Requests(), kCancelGrace,
-          [this](std::chrono::seconds limit, WatchedCall call) { EndWithoutAnswer(limit, call); }),
+      m_watchdog(m_clock, platform::StopSignals::Requests(), kCancelGrace,
+                 [this](std::chrono::seconds waited, WatchedCall call) {
+                     EndWithoutAnswer(waited, call);
+                 }),
       m_watch(database, m_watchdog) {}
 
-void ServerSession::EndWithoutAnswer(std::chrono::seconds limit, WatchedCall call) {
+void ServerSession::EndWithoutAnswer(std::chrono::seconds waited, WatchedCall call) {
     int exitCode = kExitRunStopped;
     try {
-        exitCode = m_lastResort(limit, call);
+        exitCode = m_lastResort(waited, call);
     } catch (...) {
         // Such as running out of memory while writing the reject file: the process ends all
         // the same, with the code of a stopped run.

@@ -20,14 +20,14 @@ namespace zubk {
 // driver where it hangs. lastResort must not call the server.
 class ServerSession {
 public:
-    using LastResort = std::function<int(std::chrono::seconds limit, WatchedCall call)>;
+    using LastResort = std::function<int(std::chrono::seconds waited, WatchedCall call)>;
 
     ServerSession(TDatabase& database, LastResort lastResort);
     ServerSession(const ServerSession&) = delete;
     ServerSession& operator=(const ServerSession&) = delete;
 
 private:
-    [[noreturn]] void EndWithoutAnswer(std::chrono::seconds limit, WatchedCall call);
+    [[noreturn]] void EndWithoutAnswer(std::chrono::seconds waited, WatchedCall call);
 
     LastResort m_lastResort;
     SteadyWatchdogClock m_clock;

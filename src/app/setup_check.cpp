@@ -181,7 +181,7 @@ public:
     void Run(std::string_view terminalName, bool skipExisting) {
         const ServerSession session(
             m_database,
-            [this](std::chrono::seconds limit, WatchedCall call) { return GiveUp(limit, call); });
+            [this](std::chrono::seconds waited, WatchedCall call) { return GiveUp(waited, call); });
         const std::string loginSubject = CheckLoginSubject(m_database.AliasName, m_login);
         if (!LogIn(loginSubject, terminalName)) {
             return;
@@ -317,9 +317,9 @@ private:
     }
 
     // The server does not answer even a cancel: say so, and end without waiting for it.
-    int GiveUp(std::chrono::seconds limit, WatchedCall call) {
+    int GiveUp(std::chrono::seconds waited, WatchedCall call) {
         m_log.Failed(CheckFault::DatabaseRefused, m_subject,
-                     CheckNoAnswer(limit.count(), WatchedCallName(call)));
+                     CheckNoAnswer(waited.count(), WatchedCallName(call)));
         return m_log.Finish();
     }
 

@@ -34,10 +34,11 @@ Watchdog::Guard Watchdog::Watch(std::chrono::seconds limit, std::function<void()
         const TimePoint now = m_clock.Now();
         m_watching = true;
         m_gaveUp = false;
-        m_limit = limit;
         m_call = call;
         m_cancel = std::move(cancel);
+        m_cancellable = static_cast<bool>(m_cancel);
         m_cancelStarted = false;
+        m_calledAt = now;
         m_cancelAt = now + limit;
         m_giveUpAt = m_cancel ? m_cancelAt + m_grace : m_cancelAt;
         // Calls follow each other by the thousand: the thread is woken only when it has to look
@@ -76,8 +77,9 @@ void Watchdog::SeeStopRequests(TimePoint now) {
     if (requests >= 1 && !m_stopSeenAt) {
         m_stopSeenAt = now;
     }
-    if (requests >= 2) {
+    if (requests >= 2 && !m_stopAtOnce) {
         m_stopAtOnce = true;
+        m_secondStopSeenAt = now;
     }
 }
 
@@ -91,14 +93,31 @@ Watchdog::TimePoint Watchdog::CancelAt() const {
     return m_cancelAt;
 }
 
+Watchdog::TimePoint Watchdog::GiveUpAt() const {
+    if (m_cancellable) {
+        return m_giveUpAt;  // brought forward by the cancel, when a stop brought that forward
+    }
+    // A call that began after the request still gets the time a cancelled one would: a
+    // COMMIT whose answer comes within it leaves a known outcome.
+    if (m_stopAtOnce) {
+        return std::min(m_giveUpAt, std::max(*m_secondStopSeenAt, m_calledAt) + m_grace);
+    }
+    if (m_stopSeenAt) {
+        return std::min(m_giveUpAt,
+                        std::max(*m_stopSeenAt, m_calledAt) + kCancelAfterStop + m_grace);
+    }
+    return m_giveUpAt;
+}
+
 Watchdog::TimePoint Watchdog::NextStep() const {
-    return CancelPending() ? CancelAt() : m_giveUpAt;
+    return CancelPending() ? CancelAt() : GiveUpAt();
 }
 
 Watchdog::TimePoint Watchdog::NextLook(TimePoint now) const {
-    // The signal handler only counts: while a cancel could still help, the thread looks at the
-    // count now and then. That costs the calls nothing; they wake the thread no more often.
-    if (CancelPending() && !m_stopAtOnce) {
+    // The signal handler only counts: while a request could still bring the next step
+    // forward, the thread looks at the count now and then. That costs the calls nothing; they
+    // wake the thread no more often.
+    if (!m_stopAtOnce && (CancelPending() || !m_cancellable)) {
         return std::min(NextStep(), now + kStopCheckInterval);
     }
     return NextStep();
@@ -135,11 +154,11 @@ void Watchdog::Loop() {
             StartCancel(now);
             continue;
         }
-        if (now >= m_giveUpAt) {
+        if (now >= GiveUpAt()) {
             m_gaveUp = true;
             // Called with the lock held: a call that comes back now waits in EndWatch, so the
             // run's state stays as the last resort reads it.
-            m_noAnswer(m_limit, m_call);
+            m_noAnswer(std::chrono::round<std::chrono::seconds>(now - m_calledAt), m_call);
             continue;
         }
         m_wakeAt = NextLook(now);

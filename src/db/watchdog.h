@@ -30,8 +30,11 @@ enum class WatchedCall {
 //
 // A request to stop (the count of stop signals so far, which a signal handler raises) shortens
 // the wait: the call in flight is cancelled kCancelAfterStop after the first request, at once
-// after the second. The handler touches no lock; the watchdog looks at the count at least every
-// kStopCheckInterval while it watches a call that it could cancel.
+// after the second. A call that cannot be cancelled (a COMMIT, a close) is given up when its
+// cancel would have come plus the grace, or at its limit if that is sooner: after a request
+// to stop, no call holds the run longer than kCancelAfterStop plus the grace. The handler
+// touches no lock; the watchdog looks at the count at least every kStopCheckInterval while a
+// request could still change what it does.
 //
 // What holds, by construction:
 // - No cancel starts after its call's guard has ended: the end of a guard and the decision to
@@ -43,8 +46,10 @@ enum class WatchedCall {
 //   waits in its guard's end, so the run's state stays as the last resort reads it.
 class Watchdog {
 public:
-    // What the run does when a call never comes back, with the call's limit.
-    using NoAnswer = std::function<void(std::chrono::seconds limit, WatchedCall call)>;
+    // What the run does when a call never comes back, with how long the call waited before it
+    // was given up (whole seconds, rounded): its limit, and the grace after its cancel when it
+    // had one, or less when a request to stop cut the wait short.
+    using NoAnswer = std::function<void(std::chrono::seconds waited, WatchedCall call)>;
 
     // A statement in flight when the run is asked to stop may finish within this time.
     static constexpr std::chrono::seconds kCancelAfterStop{3};
@@ -84,6 +89,8 @@ private:
     bool CancelPending() const { return m_cancel && !m_cancelStarted; }
     // When the call being watched is to be cancelled, requests to stop taken into account.
     TimePoint CancelAt() const;
+    // When it is given up; for a call without cancel, requests to stop taken into account.
+    TimePoint GiveUpAt() const;
     // The time of the next step for the call being watched: its cancel, or giving up.
     TimePoint NextStep() const;
     // When the thread must look at the call next: its next step, or the stop count.
@@ -104,15 +111,17 @@ private:
     TimePoint m_wakeAt = TimePoint::max();
     // Whether it found no call to watch when it last looked.
     bool m_idle = false;
+    TimePoint m_calledAt;
     TimePoint m_cancelAt;
     TimePoint m_giveUpAt;
-    std::chrono::seconds m_limit{0};
+    bool m_cancellable = false;
     WatchedCall m_call = WatchedCall::Statement;
     // The call's cancel; emptied when its guard ends, so that it cannot start after that.
     std::function<void()> m_cancel;
     bool m_cancelStarted = false;
-    // When the watchdog first saw a request to stop, and whether a second one came.
+    // When the watchdog first saw a request to stop, and when it saw a second one.
     std::optional<TimePoint> m_stopSeenAt;
+    std::optional<TimePoint> m_secondStopSeenAt;
     bool m_stopAtOnce = false;
     // The cancel runs on a thread of its own, since it can hang like the call it cancels.
     std::thread m_canceller;

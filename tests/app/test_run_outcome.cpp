@@ -139,7 +139,7 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          0,
          {10, 0, 0, 0, 0, 0, 10, 0},
          true},
-        {"no answer: the statement in flight is counted and in doubt",
+        {"no answer: the statement in flight is counted and in doubt (with SKIP_EXISTING too)",
          Facts(Ledger({}, 5),
                [](RunEndFacts& f) {
                    f.LateStop = StopReason::NoAnswer;
@@ -149,18 +149,6 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          StopReason::NoAnswer,
          6,
          {10, 4, 4, 1, 0, 0, 4, 1},
-         true},
-        {"no answer with SKIP_EXISTING: the statement in flight is one not attempted",
-         Facts(Ledger({}, 5),
-               [](RunEndFacts& f) {
-                   f.LateStop = StopReason::NoAnswer;
-                   f.Ledger.InFlight = {f.Ledger.NextRecord, 1, InFlightState::MayBeInTable};
-                   f.SkipExisting = true;
-               }),
-         kExitRunStopped,
-         StopReason::NoAnswer,
-         6,
-         {10, 4, 4, 1, 0, 0, 5, 0},
          true},
         {"no answer while connecting: nothing in flight",
          Facts(Ledger({}, 5), [](RunEndFacts& f) { f.LateStop = StopReason::NoAnswer; }),
@@ -179,18 +167,6 @@ TEST(DecideRunEnd, DecidesTheExitCodeTheCountsAndTheStopInOnePlace) {
          StopReason::NoAnswer,
          8,
          {10, 4, 4, 1, 0, 0, 2, 3},
-         true},
-        {"no answer to a block's COMMIT with SKIP_EXISTING: its records are sent again later",
-         Facts(Ledger({}, 5),
-               [](RunEndFacts& f) {
-                   f.LateStop = StopReason::NoAnswer;
-                   f.Ledger.InFlight = {f.Ledger.NextRecord, 3, InFlightState::MayBeInTable};
-                   f.SkipExisting = true;
-               }),
-         kExitRunStopped,
-         StopReason::NoAnswer,
-         8,
-         {10, 4, 4, 1, 0, 0, 5, 0},
          true},
     };
     for (const OutcomeCase& one : cases) {

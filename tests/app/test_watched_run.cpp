@@ -101,7 +101,6 @@ protected:
                               RunEndFacts facts;
                               facts.Records = m_records.size();
                               facts.Ledger = m_ledger;
-                              facts.SkipExisting = one.skipExisting;
                               facts.LateStop = StopReason::NoAnswer;
                               seen = Seen{call, m_clock.Now() - hangStarted, DecideRunEnd(facts)};
                               called = true;
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  2,
                  kCancellable},
-        HangCase{"a statement with SKIP_EXISTING: it is sent again by the next run",
+        HangCase{"a statement with SKIP_EXISTING: it may be in the table all the same",
                  1,
                  true,
                  {},
@@ -196,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  WatchedCall::Statement,
                  2,
-                 0,
-                 3,
+                 1,
+                 2,
                  kCancellable},
         HangCase{"a block before its COMMIT: the server rolls it back",
                  5,
@@ -254,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  5,
                  kNoCancel},
-        HangCase{"a block that commits itself (SKIP_EXISTING): sent again by the next run",
+        HangCase{"a block that commits itself (SKIP_EXISTING): each record may be in the table",
                  5,
                  true,
                  {},
@@ -262,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  WatchedCall::Block,
                  0,
-                 0,
                  5,
+                 0,
                  kCancellable},
         HangCase{"the final close: every record is imported",
                  1,

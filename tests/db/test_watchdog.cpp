@@ -89,10 +89,11 @@ private:
     bool m_released = false;
 };
 
+// The time a cancelled call gets to come back, as the program's.
+constexpr std::chrono::milliseconds kGrace{5000};
+
 class WatchdogOnScriptedTime : public ::testing::Test {
 protected:
-    static constexpr std::chrono::milliseconds kGrace{5000};
-
     WatchdogOnScriptedTime() { m_clock.AwaitFirstWait(); }
 
     ScriptedClock m_clock;
@@ -163,7 +164,7 @@ TEST_F(WatchdogOnScriptedTime, ACancelThatDoesNotHelpLeadsToTheLastResortAfterTh
         m_clock.Advance(1ms);
         EXPECT_EQ(m_seen.calls, 1);
         EXPECT_EQ(m_seen.call, WatchedCall::Statement);
-        EXPECT_EQ(m_seen.limit, 60s);
+        EXPECT_EQ(m_seen.limit, 65s) << "the limit and the grace after the cancel";
         canceller.Release();  // in the program, the last resort has ended the process
     }
     EXPECT_EQ(canceller.Calls(), 1);
@@ -308,13 +309,67 @@ TEST_F(WatchdogOnScriptedTime, AStopDuringTheStatementAfterAConnectIsSeenInTime)
     EXPECT_EQ(canceller.Calls(), 1) << "the request to stop was not seen in time";
 }
 
-TEST_F(WatchdogOnScriptedTime, AStopRequestDoesNotShortenACallThatCannotBeCancelled) {
-    m_stopRequests = 2;
-    const Watchdog::Guard guard = m_watchdog.Watch(30s, nullptr, WatchedCall::Closing);
-    m_clock.Advance(29s);
+// A COMMIT or a close that gets no answer cannot be cancelled; after a request to stop it is
+// given up when its cancel would have come plus the grace, so that a stop ends every wait
+// within the same few seconds, or at its own limit when that comes first.
+struct StopWithoutCancelCase {
+    const char* name;
+    unsigned requests;
+    std::chrono::seconds limit;
+    // From the moment the watchdog sees the request (10 s into the call).
+    std::chrono::milliseconds givenUpAfter;
+};
+
+void PrintTo(const StopWithoutCancelCase& stopCase, std::ostream* out) {
+    *out << stopCase.name;
+}
+
+class StopWithoutCancel : public WatchdogOnScriptedTime,
+                          public ::testing::WithParamInterface<StopWithoutCancelCase> {};
+
+TEST_P(StopWithoutCancel, GivesUpACallThatCannotBeCancelledSoonerThanItsLimit) {
+    const StopWithoutCancelCase& c = GetParam();
+    const Watchdog::Guard guard = m_watchdog.Watch(c.limit, nullptr, WatchedCall::Commit);
+    m_clock.Advance(10s);
+    ASSERT_LE(m_clock.WaitingUntil(), ScriptedClock::Start() + 10s + Watchdog::kStopCheckInterval)
+        << "the watchdog would not see a request to stop in time";
+    m_stopRequests = c.requests;
+    m_clock.Advance(Watchdog::kStopCheckInterval);
+    m_clock.Advance(c.givenUpAfter - 1ms);
     EXPECT_EQ(m_seen.calls, 0);
-    m_clock.Advance(1s);
+    m_clock.Advance(1ms);
     EXPECT_EQ(m_seen.calls, 1);
+    EXPECT_EQ(m_seen.call, WatchedCall::Commit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Watchdog, StopWithoutCancel,
+    ::testing::Values(
+        StopWithoutCancelCase{"FirstRequest", 1, 62s, Watchdog::kCancelAfterStop + kGrace},
+        StopWithoutCancelCase{"SecondRequest", 2, 62s, kGrace},
+        StopWithoutCancelCase{"LimitFirst", 1, 12s, 12s - 10s - Watchdog::kStopCheckInterval}),
+    [](const ::testing::TestParamInfo<StopWithoutCancelCase>& stopCase) {
+        return stopCase.param.name;
+    });
+
+// A close after the stop (the statement in flight has finished) still gets the time a cancelled
+// call would, counted from its own start: the request's age does not cut it short.
+TEST_F(WatchdogOnScriptedTime, ACallWithoutCancelAfterAStopGetsTheDelayAndGraceFromItsStart) {
+    m_stopRequests = 1;
+    {
+        Canceller canceller;
+        const Watchdog::Guard statement =
+            m_watchdog.Watch(60s, canceller.Function(), WatchedCall::Statement);
+        m_clock.Advance(Watchdog::kStopCheckInterval);  // the request is seen
+        m_clock.Advance(20s);
+        canceller.AwaitStart();
+    }
+    const Watchdog::Guard closing = m_watchdog.Watch(30s, nullptr, WatchedCall::Closing);
+    m_clock.Advance(Watchdog::kCancelAfterStop + kGrace - 1ms);
+    EXPECT_EQ(m_seen.calls, 0);
+    m_clock.Advance(1ms);
+    EXPECT_EQ(m_seen.calls, 1);
+    EXPECT_EQ(m_seen.call, WatchedCall::Closing);
 }
 
 // Statements come by the thousand a second; waking the watchdog's thread for each would cost

@@ -62,7 +62,7 @@ TEST_F(RunEndNoAnswer, AStatementThatNeverComesBackEndsTheRunWithACompleteReport
     EXPECT_EQ(result->exitCode, 4) << result->output;
     EXPECT_NE(result->output.find("Satz 1 (Byte 0) vielleicht doch uebernommen: die Datenbank "
                                   "antwortete nicht mehr\nLauf abgebrochen: Datenbank antwortet "
-                                  "nicht innerhalb von 6 s; 29 Saetze nicht versucht\n"),
+                                  "nicht innerhalb von 11 s; 29 Saetze nicht versucht\n"),
               std::string::npos)
         << result->output;
     EXPECT_EQ(result->output.substr(result->output.size() - Summary(1).size()), Summary(1));
