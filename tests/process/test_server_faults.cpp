@@ -189,9 +189,11 @@ TEST_F(ServerFault, AServerThatStopsAnsweringMidRunEndsTheRunInBoundedTime) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     EXPECT_EQ(result.exitCode, 4) << result.output;
+    // The statement waited STATEMENT_TIMEOUT 2 s plus 2 s before its cancel, then the cancel's
+    // 5 s: the message names those 9 s.
     EXPECT_NE(result.output.find(" vielleicht doch uebernommen: die Datenbank antwortete nicht "
                                  "mehr\nLauf abgebrochen: Datenbank antwortet nicht innerhalb "
-                                 "von 4 s; "),
+                                 "von 9 s; "),
               std::string::npos)
         << result.output;
     const std::string summary = " Saetze kopiert aus Datei " + m_input + " \n";
