@@ -63,7 +63,8 @@ endif()
 
 install(FILES README.md DESTINATION ${ZUBK_INSTALL_DOCDIR})
 install(FILES docs/compatibility.md docs/reliability.md docs/performance.md docs/performance.png
-              docs/report.md
+              docs/report.md docs/settings.md docs/bookings-file.md docs/scheduling.md
+              docs/troubleshooting.md docs/developing.md docs/architecture.md
         DESTINATION ${ZUBK_INSTALL_DOCDIR}/docs)
 # The database schema's scripts, once the sources have them.
 install(DIRECTORY docs/schema DESTINATION ${ZUBK_INSTALL_DOCDIR}/docs OPTIONAL)
