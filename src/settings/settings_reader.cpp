@@ -9,6 +9,7 @@
 #include "common/sql_dialect.h"
 #include "common/text_encoding.h"
 #include "settings/parameter_file.h"
+#include "settings/settings_texts.h"
 
 namespace zubk {
 
