@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/console_texts.h"
 #include "common/file_names.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -85,7 +86,7 @@ std::optional<RejectFolderProblem> ProbeRejectFolder(const std::string& rejectPa
         if (error == ENOENT || error == ENOTDIR) {
             return RejectFolderProblem{true, {}};
         }
-        return RejectFolderProblem{false, platform::SystemErrorFromErrno(error).Text};
+        return RejectFolderProblem{false, SystemErrorReason(platform::SystemErrorFromErrno(error))};
     }
     probe.File.reset();
     platform::RemoveFile(probe.Path);

@@ -10,6 +10,7 @@
 
 #include "app/connection_setup.h"
 #include "app/data_module_executor.h"
+#include "app/help_text.h"
 #include "app/progress_line.h"
 #include "app/reject_path.h"
 #include "app/run_clock.h"
@@ -17,6 +18,7 @@
 #include "app/run_outcome.h"
 #include "app/run_report.h"
 #include "app/run_state.h"
+#include "app/run_texts.h"
 #include "app/server_session.h"
 #include "app/setup_check.h"
 #include "common/console_texts.h"

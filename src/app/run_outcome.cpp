@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/exit_codes.h"
+#include "transfer/transfer_texts.h"
 
 namespace zubk {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_texts.h"
 #include "common/console.h"
-#include "common/console_texts.h"
 #include "common/stop_reason.h"
 #include "transfer/transfer_records.h"
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/console_texts.h"
 #include "common/file_names.h"
 #include "common/version.h"
 #include "platform/temporary_file.h"
@@ -166,12 +167,15 @@ std::optional<std::string> WriteRunReport(
     const std::string& path, const RunReport& report,
     std::optional<platform::PermissionBits> inputPermissions) {
     const std::string text = FormatRunReport(report);
-    return platform::ReplaceFileContent(
-        path,
-        [&](std::FILE* file) {
-            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        },
-        inputPermissions);
+    if (const auto error = platform::ReplaceFileContent(
+            path,
+            [&](std::FILE* file) {
+                return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+            },
+            inputPermissions)) {
+        return WriteErrorReason(*error);
+    }
+    return std::nullopt;
 }
 
 }  // namespace zubk

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console_texts.h"
+#include "app/run_texts.h"
 #include "common/stop_reason.h"
 #include "platform/file_permissions.h"
 #include "platform/file_stamp.h"

@@ -9,9 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/check_texts.h"
 #include "app/connection_setup.h"
 #include "app/reject_path.h"
 #include "app/run.h"
+#include "app/run_texts.h"
 #include "app/server_session.h"
 #include "app/terminal_lock.h"
 #include "common/console_texts.h"

@@ -15,7 +15,7 @@ namespace zubk {
 // The server calls that the watchdog tells apart when one never comes back: the last resort
 // names the call it gave up on.
 enum class WatchedCall {
-    Opening,     // connecting, and the new session's own statements
+    Opening,     // connecting (the new session's own statements are Statement calls)
     Statement,   // a statement or a query on its way
     Block,       // a block of statements on its way
     Commit,      // a COMMIT on its way
@@ -26,7 +26,8 @@ enum class WatchedCall {
 
 // Bounds every database call, whatever the driver does with the time limits it was given.
 // Past a call's limit the watchdog asks the driver to cancel it; when even that brings no
-// answer within the grace time, it calls the run's last resort, which ends the process.
+// answer within the grace time, it calls the run's last resort, which ends the process. A call
+// that cannot be cancelled (no cancel given) reaches the last resort at its limit.
 //
 // A request to stop (the count of stop signals so far, which a signal handler raises) shortens
 // the wait: the call in flight is cancelled kCancelAfterStop after the first request, at once

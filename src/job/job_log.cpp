@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/console_texts.h"
 #include "job/job_texts.h"
 #include "platform/run_program.h"
 #include "platform/system_log.h"
@@ -12,6 +13,24 @@ namespace zubk::job {
 namespace {
 
 const std::string kJobName = "zubkimport-job";
+
+// What went wrong with the alert command, after its name.
+std::string ProblemText(const platform::ProgramProblem& problem, std::chrono::seconds limit) {
+    using Kind = platform::ProgramProblem::Kind;
+    switch (problem.What) {
+        case Kind::NotStarted:
+            return "cannot be started: " + SystemErrorReason(problem.Error);
+        case Kind::NotWaitedFor:
+            return "cannot be waited for: " + SystemErrorReason(problem.Error);
+        case Kind::TimedOut:
+            return "did not end within " + std::to_string(limit.count()) + " s and was ended";
+        case Kind::ExitCode:
+            return "ended with exit code " + std::to_string(problem.Number);
+        case Kind::Signal:
+            break;
+    }
+    return "ended by signal " + std::to_string(problem.Number);
+}
 
 }  // namespace
 
@@ -73,7 +92,8 @@ void JobLog::Alert(std::string_view text) {
     if (!m_alertCommand.empty()) {
         if (const auto problem = platform::RunWithOneArgument(m_alertCommand, std::string(text),
                                                               kAlertCommandLimit)) {
-            Warning("alert command " + m_alertCommand + " " + *problem);
+            Warning("alert command " + m_alertCommand + " " +
+                    ProblemText(*problem, kAlertCommandLimit));
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "app/run.h"
 #include "app/setup_check.h"
 #include "app/stdout_console.h"
+#include "common/console_texts.h"
 #include "common/exit_codes.h"
 #include "common/file_names.h"
 #include "job/job_decision.h"
@@ -66,9 +67,12 @@ std::string FirstLine(std::string_view text) {
 }
 
 std::optional<std::string> WriteWhole(const std::string& path, const std::string& text) {
-    return platform::ReplaceFileContent(path, [&](std::FILE* file) {
-        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    });
+    if (const auto error = platform::ReplaceFileContent(path, [&](std::FILE* file) {
+            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        })) {
+        return WriteErrorReason(*error);
+    }
+    return std::nullopt;
 }
 
 // Whether anything is at path, a link included.
@@ -132,7 +136,7 @@ private:
                             m_shown + "; remove it when the file may be imported");
                 return kExitHeld;
             case platform::SmallFileOutcome::Failed:
-                m_log.Alert(m_text.HeldFile + " cannot be read (" + held.Error.Text +
+                m_log.Alert(m_text.HeldFile + " cannot be read (" + SystemErrorReason(held.Error) +
                             "): nothing imported from " + m_shown);
                 return kExitJobFailed;
         }
@@ -204,7 +208,7 @@ private:
             }
             if (claim.Outcome == platform::ClaimOutcome::Failed) {
                 m_log.Alert("the run on " + m_shown + " cannot be marked in " + m_paths.Mark +
-                            " (" + claim.Error.Text + "): nothing imported");
+                            " (" + SystemErrorReason(claim.Error) + "): nothing imported");
                 return kExitJobFailed;
             }
             platform::ProbeResult probe = platform::ProbeLockedFile(m_paths.Mark);
@@ -223,7 +227,8 @@ private:
                     return kExitJobFailed;
                 case platform::ProbeOutcome::Failed:
                     m_log.Alert("the mark " + m_paths.Mark + " cannot be read (" +
-                                probe.Error.Text + "): nothing imported from " + m_shown);
+                                SystemErrorReason(probe.Error) + "): nothing imported from " +
+                                m_shown);
                     return kExitJobFailed;
                 case platform::ProbeOutcome::Orphaned:
                     // Only a mark of this job's is acted on, replaced or removed: anything
@@ -311,7 +316,7 @@ private:
         if (const auto error = platform::ReplaceLockedFile(
                 m_paths.Mark, FormatMark(NewMark(MarkPhase::Starting)), m_mark)) {
             m_log.Alert("the run on " + m_shown + " cannot be marked in " + m_paths.Mark + " (" +
-                        error->Text + "): nothing imported");
+                        SystemErrorReason(*error) + "): nothing imported");
             return kExitJobFailed;
         }
         return std::nullopt;
@@ -328,7 +333,7 @@ private:
         if (const auto error =
                 platform::ReplaceLockedFile(m_paths.Mark, FormatMark(mark), m_mark)) {
             m_markFailed = "the run on " + m_shown + " cannot be marked in " + m_paths.Mark + " (" +
-                           error->Text + "), so nothing was sent";
+                           SystemErrorReason(*error) + "), so nothing was sent";
             return false;
         }
         m_sendingMark = mark;
@@ -354,7 +359,7 @@ private:
             return error.message();
         }
         if (const auto moved = platform::MoveWithoutReplacing(input, target)) {
-            return moved->Text;
+            return SystemErrorReason(*moved);
         }
         return std::nullopt;
     }
@@ -471,8 +476,8 @@ private:
     void ReleaseMark() {
         if (m_mark.IsOpen()) {
             if (const auto error = platform::RemoveLockedFile(m_paths.Mark, m_mark)) {
-                m_log.Warning("the mark " + m_paths.Mark + " could not be removed (" + error->Text +
-                              ")");
+                m_log.Warning("the mark " + m_paths.Mark + " could not be removed (" +
+                              SystemErrorReason(*error) + ")");
             }
         }
     }

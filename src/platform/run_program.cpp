@@ -53,29 +53,29 @@ std::wstring Wide(const std::string& utf8) {
 
 }  // namespace
 
-std::optional<std::string> RunWithOneArgument(const std::string& program,
-                                              const std::string& argument,
-                                              std::chrono::seconds timeout) {
+std::optional<ProgramProblem> RunWithOneArgument(const std::string& program,
+                                                 const std::string& argument,
+                                                 std::chrono::seconds timeout) {
     std::wstring commandLine = Quoted(Wide(program)) + L" " + Quoted(Wide(argument));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        return "cannot be started: " + LastSystemError().Text;
+        return ProgramProblem{.What = ProgramProblem::Kind::NotStarted, .Error = LastSystemError()};
     }
     CloseHandle(process.hThread);
     const DWORD waited =
         WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeout.count() * 1000));
-    std::optional<std::string> problem;
+    std::optional<ProgramProblem> problem;
     if (waited != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 1);
-        problem = "did not end within " + std::to_string(timeout.count()) + " s and was ended";
+        problem = ProgramProblem{ProgramProblem::Kind::TimedOut, {}, 0};
     } else {
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         if (code != 0) {
-            problem = "ended with exit code " + std::to_string(code);
+            problem = ProgramProblem{ProgramProblem::Kind::ExitCode, {}, code};
         }
     }
     CloseHandle(process.hProcess);
@@ -84,16 +84,17 @@ std::optional<std::string> RunWithOneArgument(const std::string& program,
 
 #else
 
-std::optional<std::string> RunWithOneArgument(const std::string& program,
-                                              const std::string& argument,
-                                              std::chrono::seconds timeout) {
+std::optional<ProgramProblem> RunWithOneArgument(const std::string& program,
+                                                 const std::string& argument,
+                                                 std::chrono::seconds timeout) {
     std::string programCopy = program;
     std::string argumentCopy = argument;
     char* const arguments[] = {programCopy.data(), argumentCopy.data(), nullptr};
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, arguments, environ);
     if (error != 0) {
-        return "cannot be started: " + SystemErrorFromErrno(error).Text;
+        return ProgramProblem{.What = ProgramProblem::Kind::NotStarted,
+                              .Error = SystemErrorFromErrno(error)};
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
@@ -103,12 +104,13 @@ std::optional<std::string> RunWithOneArgument(const std::string& program,
             break;
         }
         if (done < 0 && errno != EINTR) {
-            return "cannot be waited for: " + LastSystemError().Text;
+            return ProgramProblem{.What = ProgramProblem::Kind::NotWaitedFor,
+                                  .Error = LastSystemError()};
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            return "did not end within " + std::to_string(timeout.count()) + " s and was ended";
+            return ProgramProblem{ProgramProblem::Kind::TimedOut, {}, 0};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -116,9 +118,11 @@ std::optional<std::string> RunWithOneArgument(const std::string& program,
         return std::nullopt;
     }
     if (WIFEXITED(status)) {
-        return "ended with exit code " + std::to_string(WEXITSTATUS(status));
+        return ProgramProblem{
+            ProgramProblem::Kind::ExitCode, {}, static_cast<unsigned long>(WEXITSTATUS(status))};
     }
-    return "ended by signal " + std::to_string(WTERMSIG(status));
+    return ProgramProblem{
+        ProgramProblem::Kind::Signal, {}, static_cast<unsigned long>(WTERMSIG(status))};
 }
 
 #endif

@@ -2,8 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "common/console_texts.h"
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,7 +11,7 @@
 namespace zubk::platform {
 
 SystemError SystemErrorFromErrno(int code) {
-    return {code, SystemErrorReason(code, std::strerror(code))};
+    return {.Code = code, .SystemText = std::strerror(code)};
 }
 
 #ifdef _WIN32
@@ -55,7 +54,7 @@ SystemError LastSystemError() {
         }
     }
     // The number at least lets the operator look the cause up.
-    return {EIO, WindowsErrorText(code)};
+    return {EIO, std::string(), code};
 }
 
 #else

@@ -89,39 +89,31 @@ TemporaryFile CreateTemporaryBeside(const std::string& path, std::optional<Permi
 
 #endif
 
-namespace {
-
-std::string ErrnoReason() {
-    return errno != 0 ? SystemErrorFromErrno(errno).Text : "Schreibfehler";
-}
-
-}  // namespace
-
-std::optional<std::string> ReplaceFileContent(const std::string& path,
+std::optional<SystemError> ReplaceFileContent(const std::string& path,
                                               const std::function<bool(std::FILE*)>& write,
                                               std::optional<PermissionBits> widest) {
     errno = 0;
     TemporaryFile temporary = CreateTemporaryBeside(path, widest);
     if (!temporary.File) {
-        return ErrnoReason();
+        return SystemErrorFromErrno(errno);
     }
     bool written = write(temporary.File.get());
     written = std::fflush(temporary.File.get()) == 0 && written;
-    std::string reason = written ? std::string() : ErrnoReason();
+    SystemError error = written ? SystemError() : SystemErrorFromErrno(errno);
     errno = 0;
     if (std::fclose(temporary.File.release()) != 0 && written) {
         written = false;
-        reason = ErrnoReason();
+        error = SystemErrorFromErrno(errno);
     }
     if (written) {
         errno = 0;
         if (MoveIntoPlace(temporary.Path, path)) {
             return std::nullopt;
         }
-        reason = ErrnoReason();
+        error = SystemErrorFromErrno(errno);
     }
     RemoveFile(temporary.Path);
-    return reason;
+    return error;
 }
 
 }  // namespace zubk::platform

@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/file_permissions.h"
+#include "platform/system_error.h"
 
 namespace zubk::platform {
 
@@ -26,9 +27,9 @@ TemporaryFile CreateTemporaryBeside(const std::string& path,
 
 // Gives path a new content: write puts it into a temporary file beside path (false when a write
 // failed; permission bits no wider than widest, as CreateTemporaryBeside), which then replaces
-// path. Nothing, or why it failed as messages show it; then path is as it was and no temporary
-// file is left.
-std::optional<std::string> ReplaceFileContent(const std::string& path,
+// path. Nothing, or why it failed (code 0 where the failing call named no cause, as a short
+// write may not); then path is as it was and no temporary file is left.
+std::optional<SystemError> ReplaceFileContent(const std::string& path,
                                               const std::function<bool(std::FILE*)>& write,
                                               std::optional<PermissionBits> widest = std::nullopt);
 

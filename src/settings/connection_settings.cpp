@@ -10,6 +10,7 @@
 #include "platform/path.h"
 #include "platform/system_error.h"
 #include "settings/parameter_file.h"
+#include "settings/settings_texts.h"
 
 namespace zubk {
 
@@ -72,7 +73,8 @@ std::optional<ParameterFile> FindParameterFile(std::string_view inputFileName, C
             PrintParameterFileNotFound(out, platform::AbsoluteFileName(path));
         } else {
             PrintParameterFileUnreadable(
-                out, path, error != 0 ? platform::SystemErrorFromErrno(error).Text : "");
+                out, path,
+                error != 0 ? SystemErrorReason(platform::SystemErrorFromErrno(error)) : "");
         }
     });
     return std::nullopt;

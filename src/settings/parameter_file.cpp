@@ -148,11 +148,6 @@ std::int32_t ParseLeadingDecimal(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-ParamEntry ParseParamEntry(std::string_view firstLine, std::string_view secondLine,
-                           bool fileEndsSecondLine) {
-    return Copied(ParseFields(firstLine, secondLine, fileEndsSecondLine), 0);
-}
-
 std::vector<ParamEntry> LookupParameters(std::string_view section,
                                          std::span<const std::string_view> keys,
                                          std::int32_t number, std::string_view content) {

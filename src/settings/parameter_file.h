@@ -44,23 +44,14 @@ std::string_view CopyField(std::string_view line, int start, int length,
 // digits up to the first non-digit (none gives 0). It wraps at 32 bits.
 std::int32_t ParseLeadingDecimal(std::string_view text);
 
-// Reads one entry from its two lines. When the file ends the second line, its end counts as
-// the line end: the value of a last line without line feed is read in full.
-ParamEntry ParseParamEntry(std::string_view firstLine, std::string_view secondLine,
-                           bool fileEndsSecondLine = false);
-
 // For each key, the first entry of the parameter file's content whose section, key or number
 // equals the section, that key or the number asked for, read in one pass over the content. A
-// key that no entry answers gets an empty entry with number 0 and line 0.
+// key that no entry answers gets an empty entry with number 0 and line 0. When the file ends an
+// entry's second line, its end counts as the line end: the value of a last line without line
+// feed is read in full.
 std::vector<ParamEntry> LookupParameters(std::string_view section,
                                          std::span<const std::string_view> keys,
                                          std::int32_t number, std::string_view content);
-
-// The same for one key.
-inline ParamEntry LookupParameter(std::string_view section, std::string_view key,
-                                  std::int32_t number, std::string_view content) {
-    return LookupParameters(section, std::span(&key, 1), number, content).front();
-}
 
 // For each key, the first entry whose key is that key, whatever its section and number.
 std::vector<ParamEntry> LookupKeys(std::span<const std::string_view> keys,

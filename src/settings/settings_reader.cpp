@@ -9,6 +9,7 @@
 #include "common/sql_dialect.h"
 #include "common/text_encoding.h"
 #include "settings/parameter_file.h"
+#include "settings/settings_texts.h"
 
 namespace zubk {
 
@@ -136,28 +137,32 @@ bool BlankAtEitherEnd(std::string_view value) {
     return !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
 }
 
-class Refusal {
+// Reads the settings of one parameter file step by step. Every step returns true when the run
+// may go on, and false when it refused the file, having printed why between the banner and the
+// usage help.
+class ParameterFileReader {
 public:
-    Refusal(std::string_view path, Console& console) : m_path(path), m_console(console) {}
+    ParameterFileReader(std::string_view path, Console& console)
+        : m_path(path), m_console(console) {}
 
-    bool WideEncoding(std::string_view content) {
-        const std::optional<std::string_view> encoding = zubk::WideEncoding(content);
+    bool EncodingReadable(std::string_view content) {
+        const std::optional<std::string_view> encoding = WideEncoding(content);
         if (!encoding) {
-            return false;
+            return true;
         }
         PrintWithBannerAndUsage(m_console, [&](Console& out) {
             PrintSettingsError(out);
             PrintParameterFileEncoding(out, m_path, *encoding);
         });
-        return true;
+        return false;
     }
 
     // The entries that would give more than one setting: one that answers several of the
     // required lookups, or one whose key names another setting than the lookup it answers (a
     // PASS entry with number 0 before the LOGIN entry would make the password the login).
-    // Refuses them, naming their lines; false when there are none.
-    bool EntriesForSeveralSettings(const std::array<ParamEntry, kRequiredCount>& answers,
-                                   std::string_view content) {
+    // Refuses them, naming their lines.
+    bool OneSettingPerEntry(const std::array<ParamEntry, kRequiredCount>& answers,
+                            std::string_view content) {
         const std::vector<std::string_view> known = KnownKeys();
         std::vector<int> reported;
         std::vector<std::pair<int, std::vector<std::string>>> entries;
@@ -183,19 +188,20 @@ public:
             }
         }
         if (entries.empty()) {
-            return false;
+            return true;
         }
         PrintWithBannerAndUsage(m_console, [&](Console& out) {
             for (const auto& [line, keys] : entries) {
                 PrintEntryForSeveralSettings(out, m_path, line, keys);
             }
-            OutOfStep(out, content);
+            PrintOutOfStep(out, content);
             out.Write("\n");
         });
-        return true;
+        return false;
     }
 
-    bool Missing(const std::array<ParamEntry, kRequiredCount>& answers, std::string_view content) {
+    bool RequiredSettingsGiven(const std::array<ParamEntry, kRequiredCount>& answers,
+                               std::string_view content) {
         std::vector<std::string> missing;
         for (std::size_t i = 0; i < answers.size(); ++i) {
             if (answers[i].Value.empty()) {
@@ -203,35 +209,35 @@ public:
             }
         }
         if (missing.empty()) {
-            return false;
+            return true;
         }
         PrintWithBannerAndUsage(m_console, [&](Console& out) {
             PrintSettingsError(out);
             PrintSettingsNotFound(out, m_path, missing);
-            OutOfStep(out, content);
+            PrintOutOfStep(out, content);
         });
-        return true;
+        return false;
     }
 
     // ODBC drivers drop blanks around a login or password even inside braces, so such a
     // setting would never log in.
-    bool BlankAtEitherEnd(const std::array<ParamEntry, kRequiredCount>& answers) {
+    bool NoBlankAtEitherEnd(const std::array<ParamEntry, kRequiredCount>& answers) {
         for (const Required key : {kLogin, kPass}) {
-            if (zubk::BlankAtEitherEnd(answers[key].Value)) {
+            if (BlankAtEitherEnd(answers[key].Value)) {
                 PrintWithBannerAndUsage(m_console, [&](Console& out) {
                     PrintBlankAtEitherEnd(out, kRequiredKeys[key], m_path, answers[key].Line);
                 });
-                return true;
+                return false;
             }
         }
-        return false;
+        return true;
     }
 
     // A DB_SYSTEM without a statement form would make every record silently skipped and the
     // run report success; refuse it while the job can still be told.
-    bool UnknownDbSystem(const ConnectionSettings& settings, int line) {
+    bool DbSystemKnown(const ConnectionSettings& settings, int line) {
         if (DialectFor(settings.DbSystem)) {
-            return false;
+            return true;
         }
         PrintWithBannerAndUsage(m_console, [&](Console& out) {
             if (NamesDbSystemLoosely(settings.DbSystem) && settings.DbSystem != settings.Password) {
@@ -240,13 +246,13 @@ public:
                 PrintUnknownDbSystemInLine(out, m_path, line, SupportedDbSystems());
             }
         });
-        return true;
+        return false;
     }
 
     // Reads the optional keys; a key that is not there keeps its default. Only an entry with
     // that very key counts: one that answers by its section or number has given a required
     // setting or nothing.
-    bool OptionalSettings(const ParameterText& text, RunSettings& settings) {
+    bool ReadOptionalSettings(const ParameterText& text, RunSettings& settings) {
         std::vector<std::string_view> keys;
         for (const NumberKey& key : kNumberKeys) {
             keys.push_back(key.Key);
@@ -269,7 +275,7 @@ public:
             }
             key.Store(settings, *number);
         }
-        if (!SkipExisting(entries[kNumberKeys.size()], settings)) {
+        if (!ReadSkipExisting(entries[kNumberKeys.size()], settings)) {
             return false;
         }
         const ParamEntry& reject = entries.back();
@@ -284,7 +290,7 @@ public:
 private:
     // One line missing or one too many shifts every entry after it: a key then stands where
     // a section belongs, and the keys that are plainly there read as missing.
-    void OutOfStep(Console& out, std::string_view content) {
+    void PrintOutOfStep(Console& out, std::string_view content) {
         const std::vector<std::string_view> known = KnownKeys();
         const MisplacedKey misplaced = FindKeyInFirstLine(known, content);
         if (misplaced.Line != 0) {
@@ -302,7 +308,7 @@ private:
 
     // YES or NO, in capitals, as DB_SYSTEM's values are written; anything else refuses the run,
     // since a mistyped YES would let a second import insert every booking again.
-    bool SkipExisting(const ParamEntry& entry, RunSettings& settings) {
+    bool ReadSkipExisting(const ParamEntry& entry, RunSettings& settings) {
         if (entry.Line == 0) {
             return true;
         }
@@ -329,8 +335,8 @@ std::vector<std::string_view> SettingKeys() {
 
 std::optional<ConnectionSettings> ReadSettings(std::string_view content, std::string_view path,
                                                Console& console, RunSettings& runSettings) {
-    Refusal refuse(path, console);
-    if (refuse.WideEncoding(content)) {
+    ParameterFileReader reader(path, console);
+    if (!reader.EncodingReadable(content)) {
         return std::nullopt;
     }
     const ParameterText text(content);
@@ -338,16 +344,17 @@ std::optional<ConnectionSettings> ReadSettings(std::string_view content, std::st
     const std::vector<ParamEntry> found = LookupParameters("", kRequiredKeys, 0, text.Content);
     std::array<ParamEntry, kRequiredCount> answers;
     std::move(found.begin(), found.end(), answers.begin());
-    if (refuse.EntriesForSeveralSettings(answers, text.Content) ||
-        refuse.Missing(answers, text.Content) || refuse.BlankAtEitherEnd(answers)) {
+    if (!reader.OneSettingPerEntry(answers, text.Content) ||
+        !reader.RequiredSettingsGiven(answers, text.Content) ||
+        !reader.NoBlankAtEitherEnd(answers)) {
         return std::nullopt;
     }
     ConnectionSettings settings{
         text.InUtf8(answers[kLogin].Value), text.InUtf8(answers[kPass].Value),
         text.InUtf8(answers[kDatabase].Value), text.InUtf8(answers[kDbSystem].Value)};
     runSettings.DbSystem = settings.DbSystem;
-    if (refuse.UnknownDbSystem(settings, answers[kDbSystem].Line) ||
-        !refuse.OptionalSettings(text, runSettings)) {
+    if (!reader.DbSystemKnown(settings, answers[kDbSystem].Line) ||
+        !reader.ReadOptionalSettings(text, runSettings)) {
         return std::nullopt;
     }
     return settings;

@@ -9,6 +9,7 @@
 #include "platform/path.h"
 #include "platform/read_file.h"
 #include "platform/system_error.h"
+#include "transfer/transfer_texts.h"
 
 namespace zubk {
 
@@ -31,7 +32,7 @@ std::optional<platform::FileHandle> OpenAndLock(const std::string& fileName) {
             if (IsMissing(opened.Error.Code)) {
                 return std::nullopt;
             }
-            throw InputFileReadError(fileName, opened.Error.Text);
+            throw InputFileReadError(fileName, SystemErrorReason(opened.Error));
         case platform::OpenOutcome::NotARegularFile:
             throw InputFileReadError(fileName, std::string(NotARegularFileReason()));
     }
@@ -42,7 +43,7 @@ std::optional<platform::FileHandle> OpenAndLock(const std::string& fileName) {
         case platform::LockOutcome::HeldElsewhere:
             throw InputFileReadError(fileName, std::string(InputFileInUseReason()), true);
         case platform::LockOutcome::Failed:
-            throw InputFileReadError(fileName, lock.Error.Text);
+            throw InputFileReadError(fileName, SystemErrorReason(lock.Error));
     }
     return std::move(opened.File);
 }
@@ -92,13 +93,13 @@ std::optional<InputFile> InputFile::Load(const std::string& givenName) {
     // end of the run, and none of it has been imported.
     const std::optional<platform::FileStamp> stamp = platform::StampOf(*file);
     if (!stamp) {
-        throw InputFileReadError(fileName, platform::LastSystemError().Text);
+        throw InputFileReadError(fileName, SystemErrorReason(platform::LastSystemError()));
     }
     InputFile input(fileName, std::move(*file), *stamp);
     input.m_permissions = platform::PermissionBitsOf(input.m_file);
     if (const auto error = platform::ReadUpTo(input.m_file, static_cast<std::size_t>(stamp->Size),
                                               input.m_content)) {
-        throw InputFileReadError(fileName, error->Text);
+        throw InputFileReadError(fileName, SystemErrorReason(*error));
     }
     return input;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/console_texts.h"
 #include "platform/file.h"
 #include "platform/system_error.h"
 #include "platform/temporary_file.h"
@@ -12,7 +13,7 @@ namespace zubk {
 namespace {
 
 std::string Reason() {
-    return errno != 0 ? platform::SystemErrorFromErrno(errno).Text : "Schreibfehler";
+    return WriteErrorReason(platform::SystemErrorFromErrno(errno));
 }
 
 // Records of the right length go as they came, without line ends. Once a malformed one is
@@ -55,7 +56,7 @@ void WriteRejectFile(const std::string& path, const InputRecords& records,
         return;
     }
     const bool asLines = WrittenAsLines(records, indices);
-    const std::optional<std::string> failure = platform::ReplaceFileContent(
+    const std::optional<SystemError> failure = platform::ReplaceFileContent(
         path,
         [&](std::FILE* file) {
             bool written = true;
@@ -73,7 +74,7 @@ void WriteRejectFile(const std::string& path, const InputRecords& records,
     if (failure) {
         // An older reject file must not pass for this run's.
         RemoveIfThere(path);
-        throw RejectFileError(*failure);
+        throw RejectFileError(WriteErrorReason(*failure));
     }
 }
 

@@ -13,8 +13,9 @@ namespace zubk {
 
 struct StatementFailure {
     FailureKind Kind = FailureKind::Rejected;
-    std::string StatementText;  // the statement as it was executed, with its line end
-    std::string Message;        // what the driver and the server said
+    // The statement with its line end, as the statement list shows it; a block's as it was sent.
+    std::string StatementText;
+    std::string Message;  // what the driver and the server said
 };
 
 // What became of one statement.

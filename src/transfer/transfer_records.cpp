@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "common/console_texts.h"
 #include "transfer/statement_builder.h"
+#include "transfer/transfer_texts.h"
 
 namespace zubk {
 

@@ -7,7 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "common/console_texts.h"
+#include "app/check_texts.h"
+#include "app/help_text.h"
 #include "support/string_console.h"
 #include "transfer/statement_builder.h"
 

@@ -1,4 +1,8 @@
+#include "app/help_text.h"
+#include "app/run_texts.h"
 #include "common/console_texts.h"
+#include "settings/settings_texts.h"
+#include "transfer/transfer_texts.h"
 
 #include <gtest/gtest.h>
 

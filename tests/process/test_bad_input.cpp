@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/console_texts.h"
 #include "common/sql_dialect.h"
 #include "common/text_encoding.h"
 #include "settings/parameter_file.h"
@@ -22,6 +21,7 @@
 #include "transfer/booking_record.h"
 #include "transfer/record_framing.h"
 #include "transfer/statement_builder.h"
+#include "transfer/transfer_texts.h"
 
 namespace zubk {
 namespace {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "common/console_texts.h"
 #include "db/data_module.h"
 #include "support/expected_refusal.h"
 #include "support/expected_texts.h"

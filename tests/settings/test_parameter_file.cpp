@@ -141,11 +141,16 @@ void PrintTo(const LookupCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The lookup of one key, as the settings reader makes it: any section, number 0.
+ParamEntry LookupOne(std::string_view key, std::string_view file) {
+    return LookupParameters("", std::span(&key, 1), 0, file).front();
+}
+
 class LookupParameterTest : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(LookupParameterTest, FindsTheEntryTheFieldRulesGive) {
     const LookupCase& c = GetParam();
-    const ParamEntry entry = LookupParameter("", c.key, 0, c.file);
+    const ParamEntry entry = LookupOne(c.key, c.file);
     EXPECT_EQ(entry.Number, c.expected.Number);
     EXPECT_EQ(entry.Section, c.expected.Section);
     EXPECT_EQ(entry.Key, c.expected.Key);
@@ -243,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"empty file", "", "PASS", {}}),
     [](const ::testing::TestParamInfo<LookupCase>& param) { return TestName(param.param.name); });
 
-TEST(ParseParamEntry, ReadsMalformedLinesByTheFieldRules) {
+// An entry's two lines as a file of their own: whatever its fields, a lookup for the section,
+// key and number that they must give finds it on the second line.
+TEST(LookupParameters, ReadMalformedLinesByTheFieldRules) {
     struct Case {
         std::string_view first;
         std::string_view second;
@@ -254,18 +261,21 @@ TEST(ParseParamEntry, ReadsMalformedLinesByTheFieldRules) {
         {"1;;x\n", "1;;v\n", {1, ";x\n", ";v\n", "v"}},  // empty fields read as the rest
         {"1;MAIN\n", "7;value\n", {7, "", "", "value"}},
         {"MAIN\n", "stray\n", {-1, "", "", "stray\n"}},
-        {"", "12345678901234;K;V\n", {ParseLeadingDecimal("12345678901"), "", "K", "V"}},
-        {"1;MAIN;\n", "1;LOGIN;zubk", {1, "MAIN", "LOGIN", ""}},  // no line end: no value
+        {"\n", "12345678901234;K;V\n", {ParseLeadingDecimal("12345678901"), "", "K", "V"}},
+        {"1;MAIN;\n", "1;LOGIN;zubk", {1, "MAIN", "LOGIN", "zubk"}},  // the file ends the line
     };
     for (const Case& c : cases) {
-        const ParamEntry entry = ParseParamEntry(c.first, c.second);
+        const std::string file = std::string(c.first) + std::string(c.second);
+        const std::string_view key = c.expected.Key;
+        const ParamEntry entry =
+            LookupParameters(c.expected.Section, std::span(&key, 1), c.expected.Number, file)
+                .front();
+        EXPECT_EQ(entry.Line, 2) << c.second;
         EXPECT_EQ(entry.Number, c.expected.Number) << c.second;
         EXPECT_EQ(entry.Section, c.expected.Section) << c.first;
         EXPECT_EQ(entry.Key, c.expected.Key) << c.second;
         EXPECT_EQ(entry.Value, c.expected.Value) << c.second;
     }
-    EXPECT_EQ(ParseParamEntry("1;MAIN;\n", "1;LOGIN;zubk", /*fileEndsSecondLine=*/true).Value,
-              "zubk");
 }
 
 TEST(LookupParameters, GivesEachKeyWhatItsOwnLookupGives) {
@@ -274,7 +284,7 @@ TEST(LookupParameters, GivesEachKeyWhatItsOwnLookupGives) {
     const std::vector<ParamEntry> entries = LookupParameters("", keys, 0, file);
     ASSERT_EQ(entries.size(), 4U);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const ParamEntry alone = LookupParameter("", keys[i], 0, file);
+        const ParamEntry alone = LookupOne(keys[i], file);
         EXPECT_EQ(entries[i].Key, alone.Key) << keys[i];
         EXPECT_EQ(entries[i].Value, alone.Value) << keys[i];
         EXPECT_EQ(entries[i].Line, alone.Line) << keys[i];

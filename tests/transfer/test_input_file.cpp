@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/console_texts.h"
 #include "support/platform_behaviour.h"
 #include "support/temp_dir.h"
+#include "transfer/transfer_texts.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
