@@ -282,9 +282,20 @@ std::optional<std::int64_t> OdbcConnection::Execute(std::string_view sql) {
     return static_cast<std::int64_t>(rows);
 }
 
+namespace {
+
+// Called from the watchdog's canceller thread while the statement runs on the run's thread. A
+// function of its own, so that OdbcConnection::Cancel stands by name in a ThreadSanitizer
+// report of what the driver does in SQLCancel (the driver has no symbols; see tsan.supp).
+[[gnu::noinline]] void CancelStatementInFlight(SQLHSTMT statement) noexcept {
+    SQLCancel(statement);
+}
+
+}  // namespace
+
 void OdbcConnection::Cancel() noexcept {
     if (m_statement.Get() != nullptr) {
-        SQLCancel(m_statement.Get());
+        CancelStatementInFlight(m_statement.Get());
     }
 }
 

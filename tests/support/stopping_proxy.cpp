@@ -245,11 +245,12 @@ bool StoppingProxy::ForwardRequests(Connection& connection) {
         if (buffer.size() < kHeaderSize + payload) {
             return true;
         }
+        // The sequence number is read before the packet leaves the buffer.
+        const bool startsCommand = byte(3) == 0 && payload > 0;
         const std::string packet = buffer.substr(0, kHeaderSize + payload);
         buffer.erase(0, packet.size());
 
         std::lock_guard lock(m_mutex);
-        const bool startsCommand = byte(3) == 0 && payload > 0;
         bool pass = !m_frozen;
         if (startsCommand) {
             ProxiedRequest request;

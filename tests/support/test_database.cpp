@@ -53,6 +53,13 @@ TestDatabase::TestDatabase() {
             throw std::runtime_error(std::string("test database state lacks ") + key);
         }
     }
+    // The tests of one server run one at a time, so a session that still holds a table for a
+    // test (TableHold's DO SLEEP) is left from one that crashed: end it, or every later test
+    // would wait at its lock.
+    for (const std::string& id :
+         Query("SELECT id FROM information_schema.processlist WHERE info LIKE 'DO SLEEP(600)%'")) {
+        Execute("KILL " + id);
+    }
 }
 
 const std::string& TestDatabase::StateValue(const std::string& key) const {
