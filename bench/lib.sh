@@ -116,12 +116,12 @@ parameter_file() {
     {
         printf '1;MAIN;\r\n1;LOGIN;%s\r\n2;MAIN;\r\n2;PASS;%s\r\n3;MAIN;\r\n3;DATABASE;%s\r\n4;MAIN;\r\n4;DB_SYSTEM;%s\r\n' \
             "$ZUBK_TESTDB_USER" "$ZUBK_TESTDB_PASSWORD" "$source" "$system"
-        if (($# > 0)); then
-            printf '5;MAIN;\r\n'
-            for line in "$@"; do
-                printf '5;%s\r\n' "$line"
-            done
-        fi
+        # Every setting is an entry of its own: a third line under one number is not read.
+        local entry=5
+        for line in "$@"; do
+            printf '%d;MAIN;\r\n%d;%s\r\n' "$entry" "$entry" "$line"
+            entry=$((entry + 1))
+        done
     } >"$dir/VEXLO00P.TXT"
 }
 
