@@ -43,6 +43,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
     return out << (outcome.failure ? *outcome.failure : "success");
 }
 
+// Not on ImportTest: the statements go through a connection of the test's own, not a run.
 class SkipExisting : public ::testing::TestWithParam<Form> {
 protected:
     void SetUp() override {
