@@ -15,7 +15,6 @@ namespace zubk {
 namespace {
 
 using testing::BookingRecordText;
-using testing::CountOccurrences;
 using testing::ExpectedCountsLine;
 using testing::Hex;
 using testing::ProcessResult;
