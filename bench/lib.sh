@@ -65,18 +65,12 @@ interruptible() {
     return "$status"
 }
 
-# The root login on the server's socket, which needs no password. The statement is the last
-# argument (when it does not start with "-"); without one, the statements come from standard
-# input. Options before it go to the client as they are.
+# The root login on the server's socket (scripts/testdb sql), which needs no password. The
+# statement is the last argument (when it does not start with "-"); without one, the statements
+# come from standard input. Options before it go to the client as they are. The rows come with
+# the client's escapes (--skip-raw), which is what LOAD DATA reads back.
 sql() {
-    local -a options=()
-    while (($# > 0)) && [[ $1 == -* ]]; do
-        options+=("$1")
-        shift
-    done
-    (($# == 0)) || options+=(-e "$1")
-    interruptible mariadb --no-defaults -S "$ZUBK_TESTDB_SOCKET" -u root --batch \
-        --skip-column-names "${options[@]}" qxsystem
+    interruptible "$REPO/scripts/testdb" sql "$SERVER_STATE" --skip-raw "$@"
 }
 
 # Starts the private server (scripts/testdb) in the work folder, with the codes that
@@ -95,7 +89,7 @@ bench_start_server() {
     # shellcheck disable=SC1090  # written by scripts/testdb
     source "$SERVER_STATE"
     export ODBCINI
-    sql "DELETE FROM qxs405zzs; INSERT INTO qxs405zzs VALUES ('121', 42), ('771', 7), ('771', 7)"
+    "$REPO/scripts/testdb" seed "$SERVER_STATE" >&2
     if [[ -n $port ]]; then
         # Over TCP the login comes from 127.0.0.1, which 'zubk'@'localhost' does not cover.
         sql "CREATE USER '$ZUBK_TESTDB_USER'@'127.0.0.1' IDENTIFIED BY '$ZUBK_TESTDB_PASSWORD';

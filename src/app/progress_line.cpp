@@ -1,6 +1,7 @@
 #include "app/progress_line.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -62,7 +63,7 @@ std::string ProgressLine::Text(std::size_t recordsDone, std::size_t recordsTotal
     // Without a record done yet there is no rate to tell the time left by.
     if (rate > 0 && recordsDone <= recordsTotal) {
         const double left = static_cast<double>(recordsTotal - recordsDone) / rate;
-        line += ", noch " + TimeLeftText(static_cast<std::uint64_t>(left + 0.5));
+        line += ", noch " + TimeLeftText(static_cast<std::uint64_t>(std::llround(left)));
     }
     return line;
 }

@@ -17,7 +17,7 @@ namespace zubk {
 int CheckArgumentCount(int argCount, Console& console);
 
 // The longest time limit --time-limit takes: a week.
-inline constexpr std::int64_t kLongestTimeLimit = 7 * 24 * 3600;
+inline constexpr std::int64_t kLongestTimeLimit = std::int64_t{7} * 24 * 3600;
 
 // The value of --time-limit: whole seconds from 1 to kLongestTimeLimit; nothing otherwise.
 std::optional<std::chrono::seconds> ParseTimeLimit(std::string_view text);

@@ -73,10 +73,8 @@ RunOutcome DecideRunEnd(const RunEndFacts& facts) {
         outcome.ExitCode = kExitSuccess;
     }
     switch (facts.RejectFile) {
+        // Not configured: there is no reject file that a job could take for this run's.
         case RejectFileResult::NotConfigured:
-            // There is no reject file that a job could take for this run's.
-            outcome.RejectFileMatches = true;
-            break;
         case RejectFileResult::Written:
         case RejectFileResult::NothingToReject:
             outcome.RejectFileMatches = true;

@@ -42,7 +42,9 @@ void WriteWithLineEnds(std::string_view bytes) {
 }
 #else
 bool ConsoleShowsUtf8() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the console is made before any thread starts
     std::setlocale(LC_CTYPE, "");
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): as setlocale above
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }

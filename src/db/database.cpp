@@ -20,6 +20,7 @@ TDatabase::Watch::Watch(TDatabase& database, Watchdog& watchdog) : m_database(da
     m_database.m_watchdog = &watchdog;
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a close that cannot be watched ends the program
 TDatabase::Watch::~Watch() {
     m_database.Close();
     m_database.m_watchdog = nullptr;

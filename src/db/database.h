@@ -58,6 +58,7 @@ public:
     class Watch {
     public:
         Watch(TDatabase& database, Watchdog& watchdog);
+        // NOLINTNEXTLINE(bugprone-exception-escape): see the definition
         ~Watch();
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;

@@ -31,6 +31,7 @@ long long ProcessId() {
 #else
 
 std::optional<std::string> EnvironmentValue(std::string_view name) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its environment
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) {
         return std::nullopt;

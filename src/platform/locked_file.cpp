@@ -23,7 +23,7 @@ namespace zubk::platform {
 namespace {
 
 // A mark is a few lines; anything much longer is not one of ours.
-constexpr std::size_t kLongestContent = 64 * 1024;
+constexpr std::size_t kLongestContent = std::size_t{64} * 1024;
 
 }  // namespace
 

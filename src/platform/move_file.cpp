@@ -85,9 +85,7 @@ std::optional<SystemError> CopyAcross(const std::string& from, const std::string
     const std::string temporary(pattern.data());
     fchmod(targetDescriptor, status.st_mode & 07777);
     std::optional<SystemError> error;
-    if (!CopyAll(sourceDescriptor, targetDescriptor)) {
-        error = LastSystemError();
-    } else if (link(temporary.c_str(), to.c_str()) != 0) {
+    if (!CopyAll(sourceDescriptor, targetDescriptor) || link(temporary.c_str(), to.c_str()) != 0) {
         error = LastSystemError();
     }
     unlink(temporary.c_str());

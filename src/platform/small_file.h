@@ -22,6 +22,6 @@ struct SmallFile {
 // Reads a small file of the job's own (a count, a hold) by its name, without following a link
 // at that name and without waiting on a pipe: what a link points at is never read into an
 // alert. At most limit bytes.
-SmallFile ReadSmallFile(const std::string& path, std::size_t limit = 64 * 1024);
+SmallFile ReadSmallFile(const std::string& path, std::size_t limit = std::size_t{64} * 1024);
 
 }  // namespace zubk::platform

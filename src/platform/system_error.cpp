@@ -11,6 +11,7 @@
 namespace zubk::platform {
 
 SystemError SystemErrorFromErrno(int code) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the run's own thread reads system errors
     return {.Code = code, .SystemText = std::strerror(code)};
 }
 

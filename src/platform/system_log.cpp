@@ -62,6 +62,7 @@ bool AppendOutputTo(const std::string& path) {
 #else
 
 bool StandardErrorIsJournal() {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its environment
     const char* stream = std::getenv("JOURNAL_STREAM");
     if (stream == nullptr || *stream == '\0') {
         return false;

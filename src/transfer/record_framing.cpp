@@ -246,7 +246,7 @@ private:
             std::uint64_t Cost;
         };
         // Left uninitialised: only those written are read.
-        std::array<Candidate, 10 * 11> candidates;
+        std::array<Candidate, std::size_t{10} * 11> candidates;
         std::size_t candidateCount = 0;
         cut.Cost = std::numeric_limits<std::uint64_t>::max();
         for (std::size_t g = 0; g < kept.Count && kept.Offsets[g] <= m_at; ++g) {
@@ -274,7 +274,7 @@ private:
         }
         // The lengths of the cheapest pieces; one of them may be a record saved as UTF-8, which
         // takes two or three bytes for a character beyond ASCII.
-        std::array<std::uint64_t, 10 * 11> bestLengths;
+        std::array<std::uint64_t, std::size_t{10} * 11> bestLengths;
         std::size_t bestLengthCount = 0;
         for (std::size_t i = 0; i < candidateCount; ++i) {
             const Candidate& candidate = candidates[i];

@@ -39,13 +39,7 @@ use_server() {
     # shellcheck source=/dev/null
     . "$ZUBK_TESTDB_STATE"
     export ODBCINI LC_ALL=C
-    sql "DELETE FROM qxs402zpk; DELETE FROM qxs405zzs;
-         INSERT INTO qxs405zzs VALUES ('121', 42), ('771', 7), ('771', 7);"
-}
-
-sql() {
-    mariadb --no-defaults -S "$ZUBK_TESTDB_SOCKET" -u root --batch --raw --skip-column-names \
-        qxsystem -e "$1"
+    seed_tables
 }
 
 # The identifiers (ZpkAsw) of the rows that arrived, in running-number order, one a line.

@@ -139,8 +139,7 @@ case_run() {
     # shellcheck source=/dev/null
     . "$ZUBK_TESTDB_STATE"
     export ODBCINI LC_ALL=C
-    mariadb --no-defaults -S "$ZUBK_TESTDB_SOCKET" -u root qxsystem -e \
-        "DELETE FROM qxs402zpk; DELETE FROM qxs405zzs; INSERT INTO qxs405zzs VALUES ('121', 42);"
+    seed_tables
     # The instance's settings: the example with the folders moved into the scratch folder and
     # one extra option for the job, as an operator would set it.
     mkdir -p "$work/etc" "$work/bin" "$work/srv/zubk/in"
@@ -166,7 +165,7 @@ case_run() {
     (cd / && PATH=$work/bin:$PATH && "${command[@]}") >"$work/out" 2>"$work/err" || status=$?
     expect "the job runs and ends with exit code 0" same "$status" 0
     expect "the rows carry the terminal of ZUBK_JOB_OPTIONS" same \
-        "$(mariadb --no-defaults -S "$ZUBK_TESTDB_SOCKET" -u root -N qxsystem -e 'SELECT ZpkTrm FROM qxs402zpk')" \
+        "$(sql 'SELECT ZpkTrm FROM qxs402zpk')" \
         Pforte
     expect "the bookings file left its folder" test ! -e "$work/srv/zubk/in/zutctrl.vexlo62p.txt"
     local archived

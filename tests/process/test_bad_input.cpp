@@ -47,6 +47,7 @@ std::string Settings(std::string_view dbSystem = "ORACLE") {
            OptionalSetting(5, "REJECT_FILE", "rejects.txt");
 }
 
+// Not on ImportTest, which needs the private server: these runs must find no server at all.
 ProcessResult RunTool(const TempDir& dir, const std::vector<std::string>& arguments) {
     return RunProcess(ZUBK_BINARY, arguments, dir.Path().string(),
                       {{"LC_ALL", "C"}, {"ODBCINI", (dir.Path() / "no-odbc.ini").string()}});

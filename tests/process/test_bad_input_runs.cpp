@@ -14,9 +14,8 @@
 #include "common/text_encoding.h"
 #include "support/accounting.h"
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 #include "transfer/booking_record.h"
 #include "transfer/record_framing.h"
 
@@ -25,50 +24,28 @@ namespace {
 
 using testing::CountOccurrences;
 using testing::Hex;
-using testing::OptionalSetting;
 using testing::ProcessResult;
 using testing::ReadWhole;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::TestDatabase;
 
 constexpr std::string_view kRecord = "31120523595900701120000004711   1";
 constexpr std::string_view kMessageStart = "Exception bei Datenbank Open\n";
 
-class BadInputRun : public ::testing::Test {
+class BadInputRun : public testing::ImportTest {
 protected:
     void SetUp() override {
-        m_db.Execute(
-            "DELETE FROM qxs402zpk; DELETE FROM qxs405zzs;"
-            "INSERT INTO qxs405zzs VALUES ('121', 42), ('771', 7);");
-        m_dir.Write("in/VEXLO00P.TXT", m_db.ParameterFileFor("zubk_oracle", "ORACLE") +
-                                           OptionalSetting(5, "REJECT_FILE", "rejects.txt"));
-    }
-
-    ProcessResult Import(std::string_view bookings, const std::string& terminal = "ZutCtrl") {
-        const std::string input = m_dir.Write("in/bookings.txt", bookings);
-        return RunProcess(ZUBK_BINARY, {"VEXLO62P", terminal, input}, m_dir.Path().string(),
-                          m_db.ToolEnvironment());
-    }
-
-    std::string InputName() const { return (m_dir.Path() / "in" / "bookings.txt").string(); }
-
-    std::string Summary(std::size_t statements) const {
-        return std::to_string(statements) + " Saetze kopiert aus Datei " + InputName() + " \n";
+        ImportTest::SetUp();
+        WriteSettings();
     }
 
     // The records of the reject file, as the tool reads it when it is imported again.
     std::vector<std::string> RejectedRecords() const {
-        const std::string bytes = ReadWhole(m_dir.Path() / "in" / "bookings.txt.rejects.txt");
+        const std::string bytes = ReadWhole(RejectPath());
         std::vector<std::string> records;
         for (const InputRecord& record : FrameRecords(bytes)) {
             records.emplace_back(record.Bytes);
         }
         return records;
     }
-
-    TestDatabase m_db;
-    TempDir m_dir;
 };
 
 // Random bytes, or printable ones when asked. Never the bytes that frame a file: NUL (which
@@ -212,7 +189,7 @@ TEST_F(BadInputRun, BrokenFilesHaveTheirDefinedOutcome) {
          3,
          {},
          {},
-         "Fehler beim Lesen der Datei " + InputName() +
+         "Fehler beim Lesen der Datei " + InputPath() +
              ": NUL-Byte an Byte 33, die Datei ist beschaedigt\n" + Summary(0)},
         {"NUL padding after the records",
          record + record + std::string(100, '\0'),
@@ -240,7 +217,8 @@ TEST_F(BadInputRun, BrokenFilesHaveTheirDefinedOutcome) {
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_db.Execute("DELETE FROM qxs402zpk");
-        const ProcessResult result = Import(c.bookings, c.terminal);
+        m_terminal = c.terminal;
+        const ProcessResult result = Import(c.bookings);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.output.substr(0, 2000);
         EXPECT_EQ(m_db.Query("SELECT ZpkAsw FROM qxs402zpk ORDER BY ZpkAsw"),
                   c.identifiersInserted);
@@ -296,7 +274,7 @@ TEST_F(BadInputRun, AStreamThatLostItsStepIsReadWhereItsRecordsStand) {
             EXPECT_EQ(c.broken.count(row), 0U) << "a broken record arrived: " << row;
         }
         // Every booking is a row, or its bytes are in the reject file.
-        const std::string rejected = ReadWhole(m_dir.Path() / "in" / "bookings.txt.rejects.txt");
+        const std::string rejected = ReadWhole(RejectPath());
         for (int i = 0; i < 40; ++i) {
             const bool inTable = std::find(rows.begin(), rows.end(), i) != rows.end();
             const std::string record = testing::NumberedRecord(i);
@@ -306,9 +284,7 @@ TEST_F(BadInputRun, AStreamThatLostItsStepIsReadWhereItsRecordsStand) {
             EXPECT_NE(inTable, rejected.find(kept) != std::string::npos) << "record " << i;
         }
         // The check finds the same.
-        const ProcessResult check =
-            RunProcess(ZUBK_BINARY, {"--check", "VEXLO62P", "ZutCtrl", InputName()},
-                       m_dir.Path().string(), m_db.ToolEnvironment());
+        const ProcessResult check = RunWith({"--check", "VEXLO62P", "ZutCtrl", InputPath()});
         std::string checkLine = c.message.substr(0, c.message.find("; nicht uebernommen"));
         EXPECT_NE(check.output.find("    " + checkLine + "\n"), std::string::npos) << check.output;
         EXPECT_EQ(check.exitCode, 2) << check.output;

@@ -42,11 +42,10 @@ struct RunTrace {
 class BatchRun : public testing::ImportTest, public ::testing::WithParamInterface<Form> {
 protected:
     void WriteBatchSettings(int batchSize, std::string_view extra = {}) {
-        m_dir.Write("in/VEXLO00P.TXT",
-                    m_db.ParameterFileFor(GetParam().DataSource, GetParam().DbSystem) +
-                        OptionalSetting(5, "REJECT_FILE", kRejectFile) +
-                        OptionalSetting(6, "BATCH_SIZE", std::to_string(batchSize)) +
-                        std::string(extra));
+        m_dataSource = GetParam().DataSource;
+        m_dbSystem = GetParam().DbSystem;
+        WriteSettings(kRejectFile, OptionalSetting(6, "BATCH_SIZE", std::to_string(batchSize)) +
+                                       std::string(extra));
     }
 
     // From the same table state each time.

@@ -36,6 +36,7 @@ std::string Settings(std::string_view dbSystem, std::string_view database = "zub
 }
 
 // Runs the tool in dir with a code page 1252 console and no data sources of the machine's.
+// Not on ImportTest, which needs the private server: these runs must find no server at all.
 ProcessResult RunTool(const TempDir& dir, const std::vector<std::string>& arguments,
                       std::map<std::string, std::string> environment = {}) {
     environment.emplace("LC_ALL", "C");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -13,9 +12,8 @@
 
 #include "support/accounting.h"
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
@@ -24,21 +22,20 @@ using testing::BackgroundProcess;
 using testing::NumberedBookings;
 using testing::OptionalSetting;
 using testing::ProcessResult;
-using testing::TempDir;
-using testing::TestDatabase;
 
 struct Form {
     const char* dataSource;
     const char* dbSystem;
 };
 
-class ConcurrentRuns : public ::testing::TestWithParam<std::tuple<Form, int, const char*>> {
+class ConcurrentRuns : public testing::ImportTest,
+                       public ::testing::WithParamInterface<std::tuple<Form, int, const char*>> {
 protected:
     static constexpr int kRecords = 2000;
     static constexpr int kRuns = 3;
 
     void SetUp() override {
-        m_db.ResetTables();
+        ImportTest::SetUp();
         m_db.Execute(std::string("SET GLOBAL TRANSACTION ISOLATION LEVEL ") +
                      std::get<2>(GetParam()));
     }
@@ -46,17 +43,12 @@ protected:
         m_db.Execute("SET GLOBAL TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     }
 
-    long long Rows() const { return std::stoll(m_db.Query("SELECT COUNT(*) FROM qxs402zpk")[0]); }
-
     // Identities held by more than one row, byte for byte.
     long long Doubled() const {
         return std::stoll(m_db.Query(
             "SELECT COUNT(*) FROM (SELECT 1 FROM qxs402zpk GROUP BY ZpkTrm, ZpkLes, ZpkDtm, "
             "ZpkUhr, BINARY ZpkAsw, BINARY ZpkLfd HAVING COUNT(*) > 1) AS doubled")[0]);
     }
-
-    TestDatabase m_db;
-    TempDir m_dir;
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ConcurrentRuns,
@@ -73,19 +65,15 @@ INSTANTIATE_TEST_SUITE_P(Forms, ConcurrentRuns,
 
 TEST_P(ConcurrentRuns, ThreeRunsWithTheSameBookingsAtOnceInsertEachOnce) {
     const auto& [form, batchSize, isolation] = GetParam();
-    m_dir.Write("in/VEXLO00P.TXT", m_db.ParameterFileFor(form.dataSource, form.dbSystem) +
-                                       OptionalSetting(8, "BATCH_SIZE", std::to_string(batchSize)) +
-                                       OptionalSetting(9, "SKIP_EXISTING", "YES"));
+    m_dataSource = form.dataSource;
+    m_dbSystem = form.dbSystem;
+    WriteSettings("", OptionalSetting(8, "BATCH_SIZE", std::to_string(batchSize)) +
+                          OptionalSetting(9, "SKIP_EXISTING", "YES"));
     const std::string bookings = NumberedBookings(kRecords);
     std::vector<std::unique_ptr<BackgroundProcess>> runs;
     for (int i = 0; i < kRuns; ++i) {
-        const std::string name = "copy" + std::to_string(i) + ".txt";
-        const std::string input = m_dir.Write("in/" + name, bookings);
-        const std::filesystem::path output = m_dir.Path() / ("run" + std::to_string(i));
-        std::filesystem::create_directories(output);
-        runs.push_back(std::make_unique<BackgroundProcess>(
-            ZUBK_BINARY, std::vector<std::string>{"VEXLO62P", "ZutCtrl", input},
-            m_dir.Path().string(), m_db.ToolEnvironment(), output));
+        runs.push_back(
+            StartImport(bookings, "copy" + std::to_string(i) + ".txt", "run" + std::to_string(i)));
     }
     for (auto& run : runs) {
         const ProcessResult* result = run->WaitFor(std::chrono::minutes(2));
@@ -95,7 +83,7 @@ TEST_P(ConcurrentRuns, ThreeRunsWithTheSameBookingsAtOnceInsertEachOnce) {
         EXPECT_EQ(result->output.find("nicht uebernommen"), std::string::npos) << result->output;
         EXPECT_EQ(result->output.find("aufgegeben"), std::string::npos) << result->output;
     }
-    EXPECT_EQ(Rows(), kRecords);
+    EXPECT_EQ(RowCount(), std::size_t{kRecords});
     EXPECT_EQ(Doubled(), 0);
 }
 

@@ -6,49 +6,37 @@
 #include "common/text_encoding.h"
 #include "support/expected_texts.h"
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
 #include "support/statement_text.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 #include "transfer/statement_builder.h"
 
 namespace zubk {
 namespace {
 
 using testing::BookingRecordText;
-using testing::CountOccurrences;
 using testing::ExpectedCountsLine;
 using testing::Hex;
 using testing::ProcessResult;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::TestDatabase;
 
-class DatabaseRun : public ::testing::Test {
+class DatabaseRun : public testing::ImportTest {
 protected:
-    void SetUp() override { m_db.ResetTables(); }
-
     std::string Settings(std::string_view dataSource, std::string_view dbSystem,
                          std::string_view password = {}) const {
         return m_db.ParameterFileFor(dataSource, dbSystem, password);
     }
 
-    ProcessResult Import(std::string_view settings, std::string_view bookings,
-                         std::string terminal = "ZutCtrl") {
+    // A run on the bookings with the parameter file given, for the terminal given.
+    ProcessResult Run(std::string_view settings, std::string_view bookings,
+                      std::string_view terminal = "ZutCtrl") {
         m_dir.Write("in/VEXLO00P.TXT", settings);
-        const std::string input = m_dir.Write("in/bookings.txt", bookings);
-        return RunProcess(ZUBK_BINARY, {"VEXLO62P", terminal, input}, m_dir.Path().string(),
-                          m_db.ToolEnvironment());
+        m_terminal = terminal;
+        return Import(bookings);
     }
-
-    std::string InputName() const { return (m_dir.Path() / "in" / "bookings.txt").string(); }
 
     std::string FirstOfThisMonth(std::string_view time) const {
         return m_db.Query("SELECT DATE_FORMAT(NOW(), '%Y-%m-01')")[0] + " " + std::string(time);
     }
-
-    TestDatabase m_db;
-    TempDir m_dir;
 };
 
 TEST_F(DatabaseRun, OracleStatementsInsertOneRowPerCodeFound) {
@@ -56,10 +44,10 @@ TEST_F(DatabaseRun, OracleStatementsInsertOneRowPerCodeFound) {
         BookingRecordText("311205", "235959", "001", "01", "121", "0000004711") +
         BookingRecordText("010106", "000000", "002", "02", "771", "ABC") +
         BookingRecordText("150607", "120102", "003", "03", "999", "nobody");
-    const ProcessResult result = Import(Settings("zubk_oracle", "ORACLE"), bookings);
+    const ProcessResult result = Run(Settings("zubk_oracle", "ORACLE"), bookings);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     // The code without a row is counted and silent; two identical rows insert one.
-    EXPECT_EQ(result.output, "3 Saetze kopiert aus Datei " + InputName() + " \n");
+    EXPECT_EQ(result.output, Summary(3));
     // The counts tell it apart: two inserted, one that inserted nothing.
     EXPECT_EQ(result.counts,
               ExpectedCountsLine({.Records = 3, .Inserted = 2, .Rows = 2, .InsertedNothing = 1}));
@@ -77,9 +65,9 @@ TEST_F(DatabaseRun, MySqlStatementsInsertOneRowPerCodeFound) {
         BookingRecordText("311205", "235959", "001", "01", "121", "a\\'b\\") +
         BookingRecordText("290204", "000001", "002", "02", "771", "ABC") +
         BookingRecordText("150607", "120102", "003", "03", "999", "nobody");
-    const ProcessResult result = Import(Settings("zubk_mysql", "MySQL"), bookings, "Zut'\\Ctrl");
+    const ProcessResult result = Run(Settings("zubk_mysql", "MySQL"), bookings, "Zut'\\Ctrl");
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(result.output, "3 Saetze kopiert aus Datei " + InputName() + " \n");
+    EXPECT_EQ(result.output, Summary(3));
     EXPECT_EQ(m_db.ImportedRows(),
               (std::vector<std::string>{
                   "Zut'\\Ctrl\t1\t2005-12-31 00:00:00\t2005-12-01 23:59:59\ta\\'b\\\t42\t"
@@ -94,11 +82,9 @@ TEST_F(DatabaseRun, MySqlStatementsInsertOneRowPerCodeFound) {
 TEST_F(DatabaseRun, ABookingsFileNamedInAnotherLetterCaseIsImported) {
     m_dir.Write("in/vexlo00p.txt", Settings("zubk_oracle", "ORACLE"));
     m_dir.Write("in/ZUTCTRL.TXT", BookingRecordText("311205", "235959", "001", "01", "121", "x"));
-    const std::string input = (m_dir.Path() / "in" / "zutctrl.txt").string();
-    const ProcessResult result = RunProcess(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", input},
-                                            m_dir.Path().string(), m_db.ToolEnvironment());
+    const ProcessResult result = RunOn(InputPath("zutctrl.txt"));
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(result.output, "1 Saetze kopiert aus Datei " + input + " \n");
+    EXPECT_EQ(result.output, Summary(1, "zutctrl.txt"));
     EXPECT_EQ(m_db.Query("SELECT ZpkAsw, ZpkZus FROM qxs402zpk"),
               (std::vector<std::string>{"x\t42"}));
 }
@@ -118,7 +104,7 @@ TEST_F(DatabaseRun, AFailingStatementIsReportedAndTheRunGoesOn) {
     const std::string bookings =
         BookingRecordText("010101", "010101", "001", "01", "121", "before") + bad +
         BookingRecordText("030303", "030303", "003", "03", "121", "after");
-    const ProcessResult result = Import(Settings("zubk_oracle", "ORACLE"), bookings);
+    const ProcessResult result = Run(Settings("zubk_oracle", "ORACLE"), bookings);
     EXPECT_EQ(result.exitCode, 2);
     const std::string head =
         "Exception bei Datenbank Open\n"
@@ -128,7 +114,7 @@ TEST_F(DatabaseRun, AFailingStatementIsReportedAndTheRunGoesOn) {
         "qxsystem.qxs405Zzs where zzstcd =  '121'\n"
         "SQLSTATE ";
     EXPECT_EQ(result.output.substr(0, head.size()), head) << result.output;
-    const std::string tail = "\n\n3 Saetze kopiert aus Datei " + InputName() + " \n";
+    const std::string tail = "\n\n" + Summary(3);
     ASSERT_GE(result.output.size(), tail.size());
     EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
     EXPECT_NE(result.output.find("(1366)"), std::string::npos) << "incorrect integer value";
@@ -138,9 +124,9 @@ TEST_F(DatabaseRun, AFailingStatementIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(DatabaseRun, ApostrophesArriveIntact) {
-    const ProcessResult result = Import(
-        Settings("zubk_oracle", "ORACLE"),
-        BookingRecordText("311205", "235959", "001", "01", "121", "O'Brien'); --"), "Zut'Ctrl");
+    const ProcessResult result =
+        Run(Settings("zubk_oracle", "ORACLE"),
+            BookingRecordText("311205", "235959", "001", "01", "121", "O'Brien'); --"), "Zut'Ctrl");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(m_db.Query("SELECT ZpkTrm, ZpkAsw FROM qxs402zpk"),
               (std::vector<std::string>{"Zut'Ctrl\tO'Brien'); --"}));
@@ -164,7 +150,7 @@ TEST_F(DatabaseRun, UmlautsAndTheEuroSignArriveAsThemselves) {
             SCOPED_TRACE(std::string(dbSystem) +
                          (terminal == utf8Terminal ? ", UTF-8" : ", cp1252"));
             m_db.ResetTables();
-            const ProcessResult result = Import(Settings(dataSource, dbSystem), bookings, terminal);
+            const ProcessResult result = Run(Settings(dataSource, dbSystem), bookings, terminal);
             EXPECT_EQ(result.exitCode, 0) << result.output;
             EXPECT_EQ(m_db.Query("SELECT HEX(ZpkTrm), HEX(ZpkAsw) FROM qxs402zpk ORDER BY ZpkLfd"),
                       expected);
@@ -195,7 +181,7 @@ TEST_F(DatabaseRun, AsciiAndOtherStatementsTakeTurnsOnOneConnection) {
     for (const std::string& settings : {asciiLogin, otherLogin}) {
         SCOPED_TRACE(settings == asciiLogin ? "ASCII login" : "login with umlauts");
         m_db.ResetTables();
-        const ProcessResult result = Import(settings, bookings);
+        const ProcessResult result = Run(settings, bookings);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         EXPECT_EQ(m_db.Query("SELECT HEX(ZpkAsw) FROM qxs402zpk ORDER BY ZpkLfd"), expected);
     }
@@ -233,7 +219,7 @@ TEST_F(ServerSqlMode, ApostrophesAndBackslashesAreStoredExactly) {
             SCOPED_TRACE(std::string(dataSource) + (noBackslashEscapes ? " with" : " without") +
                          " NO_BACKSLASH_ESCAPES on the server");
             m_db.ResetTables();
-            const ProcessResult result = Import(Settings(dataSource, "MySQL"), bookings, terminal);
+            const ProcessResult result = Run(Settings(dataSource, "MySQL"), bookings, terminal);
             EXPECT_EQ(result.exitCode, 0) << result.output;
             std::vector<std::string> expected;
             for (const std::string& identifier : identifiers) {
@@ -264,7 +250,7 @@ TEST_F(ServerSqlMode, TheGbkInjectionInsertsNoRow) {
             SCOPED_TRACE(std::string(dataSource) + (noBackslashEscapes ? " with" : " without") +
                          " NO_BACKSLASH_ESCAPES on the server");
             m_db.ResetTables();
-            const ProcessResult result = Import(Settings(dataSource, "MySQL"), record, "T");
+            const ProcessResult result = Run(Settings(dataSource, "MySQL"), record, "T");
             EXPECT_EQ(result.exitCode, 0) << result.output;
             EXPECT_EQ(m_db.Query("SELECT COUNT(*) FROM qxs402zpk")[0], "0");
         }
@@ -274,8 +260,8 @@ TEST_F(ServerSqlMode, TheGbkInjectionInsertsNoRow) {
 TEST_F(DatabaseRun, SqlServerStatementsReachTheServerAndItsErrorIsPrinted) {
     // MariaDB does not speak this dialect: the run shows the server's own message.
     const ProcessResult result =
-        Import(Settings("zubk_mssql", "MSSQL"),
-               BookingRecordText("311205", "235959", "001", "01", "121", "x"));
+        Run(Settings("zubk_mssql", "MSSQL"),
+            BookingRecordText("311205", "235959", "001", "01", "121", "x"));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.output.find("CONVERT(DATETIME, '31.12.05', 4)"), std::string::npos);
     EXPECT_NE(result.output.find("SQLSTATE HY000 (4161)"), std::string::npos) << result.output;
@@ -291,11 +277,10 @@ TEST_F(DatabaseRun, TwentyThousandRecordsAreAllCountedAndEveryCodeWithARowInsert
         bookings +=
             BookingRecordText("311205", "235959", lfd, "01", i % 3 == 0 ? "999" : "121", "id");
     }
-    const ProcessResult result = Import(Settings("zubk_oracle", "ORACLE"), bookings);
+    const ProcessResult result = Run(Settings("zubk_oracle", "ORACLE"), bookings);
     EXPECT_EQ(result.exitCode, 0) << result.output.substr(0, 2000);
     EXPECT_EQ(result.errorOutput, "") << "progress goes to a terminal only";
-    EXPECT_EQ(result.output,
-              std::to_string(kRecords) + " Saetze kopiert aus Datei " + InputName() + " \n");
+    EXPECT_EQ(result.output, Summary(kRecords));
     // Every third record has the code 999, which has no row.
     EXPECT_EQ(m_db.Query("SELECT COUNT(*) FROM qxs402zpk")[0],
               std::to_string(kRecords - (kRecords + 2) / 3));

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
@@ -18,22 +17,17 @@ namespace {
 using testing::BookingRecordText;
 using testing::ParameterFile;
 using testing::ProcessResult;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::TestDatabase;
 
 constexpr const char* kNarrowUser = "zubk_narrow";
 constexpr const char* kNarrowPassword = "eng";
 constexpr const char* kCaseLine =
     "Gross-/Kleinschreibung der Tabellennamen (lower_case_table_names): ";
 
-class ExactCaseTables : public ::testing::Test {
+class ExactCaseTables : public testing::ImportTest {
 protected:
     void SetUp() override {
-        m_db.Execute(
-            "DELETE FROM QXSYSTEM.Qxs402Zpk; DELETE FROM qxsystem.qxs405Zzs;"
-            "INSERT INTO qxsystem.qxs405Zzs VALUES ('121', 42), ('771', 7);"
-            "DROP USER IF EXISTS 'zubk_narrow'@'localhost'");
+        ImportTest::SetUp();
+        m_db.Execute("DROP USER IF EXISTS 'zubk_narrow'@'localhost'");
         m_dir.Write("in/bookings.txt",
                     BookingRecordText("311205", "235959", "001", "01", "121", "0000004711") +
                         BookingRecordText("010106", "000000", "002", "02", "771", "ABC"));
@@ -42,11 +36,8 @@ protected:
 
     ProcessResult Run(const std::vector<std::string>& arguments, std::string_view settings) {
         m_dir.Write("in/VEXLO00P.TXT", settings);
-        return RunProcess(ZUBK_BINARY, arguments, m_dir.Path().string(), m_db.ToolEnvironment());
+        return RunWith(arguments);
     }
-
-    TestDatabase m_db;
-    TempDir m_dir;
 };
 
 TEST_F(ExactCaseTables, TheCheckPassesWithANoteAndARunImports) {

@@ -11,24 +11,19 @@
 
 #include "support/accounting.h"
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
 #include "support/server_control.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
 
-using testing::BackgroundProcess;
 using testing::BookingRecordText;
 using testing::NumberedRecord;
 using testing::OptionalSetting;
 using testing::ParseCountsLine;
 using testing::ProcessResult;
-using testing::RunProcess;
 using testing::ServerControl;
-using testing::TempDir;
-using testing::TestDatabase;
 
 constexpr auto kHangLimit = std::chrono::seconds(120);
 
@@ -55,18 +50,14 @@ struct Form {
     int secondFileRecords;
 };
 
-class ExactlyOnce : public ::testing::TestWithParam<Form> {
+class ExactlyOnce : public testing::ImportTest, public ::testing::WithParamInterface<Form> {
 protected:
     void SetUp() override {
-        m_db.Execute(
-            "DELETE FROM qxs402zpk; DELETE FROM qxs405zzs; "
-            "INSERT INTO qxs405zzs VALUES ('121', 42);");
-        m_dir.Write("in/VEXLO00P.TXT",
-                    m_db.ParameterFileFor(GetParam().dataSource, GetParam().dbSystem) +
-                        OptionalSetting(5, "REJECT_FILE", "*.rej") +
-                        OptionalSetting(6, "RECONNECT_TIME", "60") +
-                        OptionalSetting(7, "SKIP_EXISTING", "YES"));
-        m_dir.Write("out/.keep", "");
+        ImportTest::SetUp();
+        m_dataSource = GetParam().dataSource;
+        m_dbSystem = GetParam().dbSystem;
+        WriteSettings("*.rej", OptionalSetting(6, "RECONNECT_TIME", "60") +
+                                   OptionalSetting(7, "SKIP_EXISTING", "YES"));
     }
 
     void TearDown() override {
@@ -75,16 +66,7 @@ protected:
         }
     }
 
-    std::string InputPath(const std::string& name) const {
-        return (m_dir.Path() / "in" / name).string();
-    }
-
-    ProcessResult Import(const std::string& name) const {
-        return RunProcess(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", InputPath(name)},
-                          m_dir.Path().string(), m_db.ToolEnvironment());
-    }
-
-    long long Rows() const { return std::stoll(m_db.Query("SELECT COUNT(*) FROM qxs402zpk")[0]); }
+    long long Rows() const { return static_cast<long long>(RowCount()); }
 
     // Identities held by more than one row.
     long long Doubled() const {
@@ -94,9 +76,7 @@ protected:
                        "HAVING COUNT(*) > 1) AS doubled")[0]);
     }
 
-    TestDatabase m_db;
     ServerControl m_server{m_db};
-    TempDir m_dir;
     bool m_down = false;
 };
 
@@ -108,21 +88,18 @@ INSTANTIATE_TEST_SUITE_P(Forms, ExactlyOnce,
 TEST_P(ExactlyOnce, ImportingAgainAfterAServerKilledMidRunLeavesEveryBookingOnce) {
     const int kFirst = GetParam().firstFileRecords;
     const int kSecond = GetParam().secondFileRecords;
-    m_dir.Write("in/a.txt", Bookings(0, kFirst));
-    m_dir.Write("in/b.txt", Bookings(100000, kSecond));
     const long long total = kFirst + 2 + kSecond + 2;
 
-    const ProcessResult first = Import("a.txt");
+    const ProcessResult first = Import(Bookings(0, kFirst), "a.txt");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_EQ(Rows(), kFirst + 2);
 
     // The server dies while b.txt goes in and comes back: the statement whose answer was lost
     // is sent again, and nothing is in doubt.
-    BackgroundProcess run(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", InputPath("b.txt")},
-                          m_dir.Path().string(), m_db.ToolEnvironment(), m_dir.Path() / "out");
+    const auto run = StartImport(Bookings(100000, kSecond), "b.txt");
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (Rows() < kFirst + 2 + kSecond / 10) {
-        ASSERT_TRUE(run.Running()) << "the run ended before the fault";
+        ASSERT_TRUE(run->Running()) << "the run ended before the fault";
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no row arrives";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -131,7 +108,7 @@ TEST_P(ExactlyOnce, ImportingAgainAfterAServerKilledMidRunLeavesEveryBookingOnce
     std::this_thread::sleep_for(std::chrono::seconds(2));
     m_server.Start();
     m_down = false;
-    const ProcessResult* killed = run.WaitFor(kHangLimit);
+    const ProcessResult* killed = run->WaitFor(kHangLimit);
     ASSERT_NE(killed, nullptr) << "the run hangs";
     EXPECT_EQ(killed->exitCode, 0) << killed->output;
     EXPECT_EQ(killed->output.find("vielleicht"), std::string::npos) << killed->output;
@@ -143,7 +120,7 @@ TEST_P(ExactlyOnce, ImportingAgainAfterAServerKilledMidRunLeavesEveryBookingOnce
     // Both files again, twice, whole: nothing new goes in.
     for (int round = 0; round < 2; ++round) {
         for (const std::string name : {"a.txt", "b.txt"}) {
-            const ProcessResult again = Import(name);
+            const ProcessResult again = RunOn(InputPath(name));
             EXPECT_EQ(again.exitCode, 0) << name << ": " << again.output;
             const testing::CountsLine counts = ParseCountsLine(again.counts);
             EXPECT_EQ(counts.inserted, 0) << name;

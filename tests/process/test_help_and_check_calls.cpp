@@ -21,6 +21,7 @@ using testing::ProcessResult;
 using testing::RunProcess;
 using testing::TempDir;
 
+// Not on ImportTest, which needs the private server: these calls end before any server is asked.
 ProcessResult RunTool(const TempDir& dir, const std::vector<std::string>& arguments) {
     return RunProcess(ZUBK_BINARY, arguments, dir.Path().string(),
                       {{"LC_ALL", "C"}, {"ODBCINI", (dir.Path() / "no-odbc.ini").string()}});

@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
@@ -18,9 +16,6 @@ using testing::BookingRecordText;
 using testing::ParameterFile;
 using testing::ProcessResult;
 using testing::ReadWhole;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::TestDatabase;
 
 // Every piece of three characters of text.
 std::vector<std::string> PiecesOfThree(std::string_view text) {
@@ -48,37 +43,34 @@ std::string Braced(std::string_view password) {
 // from the folder that ODBCSYSINI names, so the test gives it one of its own. The login works
 // with a password full of the characters that a connection string would have to quote, and
 // the trace holds no part of it.
-TEST(OdbcTrace, HoldsNoPartOfThePassword) {
-    const TestDatabase db;
-    db.ResetTables();
+class OdbcTrace : public testing::ImportTest {};
+
+TEST_F(OdbcTrace, HoldsNoPartOfThePassword) {
     struct Case {
         std::string user;
         std::string password;
     };
     const Case cases[] = {
-        {db.User(), db.Password()},  // "pw;x}y"
+        {m_db.User(), m_db.Password()},  // "pw;x}y"
         {"zubk_trace", "Qz7 K;{w}=Jx9"},
     };
-    db.Execute("CREATE USER IF NOT EXISTS 'zubk_trace'@'localhost' IDENTIFIED BY '" +
-               cases[1].password + "'");
-    db.Execute("GRANT INSERT ON qxsystem.qxs402zpk TO 'zubk_trace'@'localhost'");
-    db.Execute("GRANT SELECT ON qxsystem.qxs405zzs TO 'zubk_trace'@'localhost'");
+    m_db.Execute("CREATE USER IF NOT EXISTS 'zubk_trace'@'localhost' IDENTIFIED BY '" +
+                 cases[1].password + "'");
+    m_db.Execute("GRANT INSERT ON qxsystem.qxs402zpk TO 'zubk_trace'@'localhost'");
+    m_db.Execute("GRANT SELECT ON qxsystem.qxs405zzs TO 'zubk_trace'@'localhost'");
+    m_environment["ODBCSYSINI"] = (m_dir.Path() / "odbc").string();
     for (const Case& c : cases) {
-        db.ResetTables();
-        TempDir dir;
-        const std::filesystem::path traceFile = dir.Path() / "trace.log";
-        dir.Write("odbc/odbcinst.ini", "[ODBC]\nTrace=Yes\nTraceFile=" + traceFile.string() + "\n");
-        dir.Write("in/VEXLO00P.TXT", ParameterFile(c.user, c.password, "zubk_mysql", "MySQL"));
-        const std::string input = dir.Write(
-            "in/bookings.txt", BookingRecordText("311205", "235959", "001", "01", "121", "x"));
-        std::map<std::string, std::string> environment = db.ToolEnvironment();
-        environment["ODBCSYSINI"] = (dir.Path() / "odbc").string();
+        m_db.ResetTables();
+        const std::filesystem::path traceFile = m_dir.Path() / (c.user + ".trace");
+        m_dir.Write("odbc/odbcinst.ini",
+                    "[ODBC]\nTrace=Yes\nTraceFile=" + traceFile.string() + "\n");
+        m_dir.Write("in/VEXLO00P.TXT", ParameterFile(c.user, c.password, "zubk_mysql", "MySQL"));
 
-        const ProcessResult result = RunProcess(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", input},
-                                                dir.Path().string(), environment);
+        const ProcessResult result =
+            Import(BookingRecordText("311205", "235959", "001", "01", "121", "x"));
         EXPECT_EQ(result.exitCode, 0) << c.user << "\n" << result.output;
-        EXPECT_EQ(result.output, "1 Saetze kopiert aus Datei " + input + " \n") << c.user;
-        EXPECT_EQ(db.Query("SELECT ZpkAsw, ZpkZus FROM qxs402zpk"),
+        EXPECT_EQ(result.output, Summary(1)) << c.user;
+        EXPECT_EQ(m_db.Query("SELECT ZpkAsw, ZpkZus FROM qxs402zpk"),
                   (std::vector<std::string>{"x\t42"}))
             << c.user;
 

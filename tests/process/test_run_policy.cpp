@@ -14,49 +14,29 @@
 
 #include "support/accounting.h"
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
 
 using testing::BackgroundProcess;
 using testing::CountOccurrences;
-using testing::ExpectEveryRecordAccountedFor;
 using testing::NumberedBookings;
-using testing::NumbersInRecords;
 using testing::NumbersInTable;
 using testing::OptionalSetting;
 using testing::ProcessResult;
 using testing::ReadWhole;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::TestDatabase;
 
-class RunPolicy : public ::testing::Test {
+class RunPolicy : public testing::ImportTest {
 protected:
-    void SetUp() override {
-        m_db.Execute(
-            "DELETE FROM qxs402zpk; DELETE FROM qxs405zzs; "
-            "INSERT INTO qxs405zzs VALUES ('121', 42);");
-    }
-
-    ProcessResult Import(const std::string& settings, int records,
-                         std::map<std::string, std::string> environment = {}) {
-        m_dir.Write("in/VEXLO00P.TXT", settings + OptionalSetting(9, "REJECT_FILE", "rejects.txt"));
-        m_input = m_dir.Write("in/bookings.txt", NumberedBookings(records));
-        environment.merge(m_db.ToolEnvironment());
-        return RunProcess(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", m_input}, m_dir.Path().string(),
-                          environment);
-    }
-
-    std::vector<int> Rejected() const {
-        return NumbersInRecords(ReadWhole(m_dir.Path() / "in" / "bookings.txt.rejects.txt"));
-    }
-
-    std::string Summary(int statements) const {
-        return std::to_string(statements) + " Saetze kopiert aus Datei " + m_input + " \n";
+    // A run on that many numbered bookings with the parameter file given and a reject file;
+    // environment: variables beside, or instead of, the test server's.
+    ProcessResult Run(const std::string& settings, int records,
+                      std::map<std::string, std::string> environment = {}) {
+        m_dir.Write("in/VEXLO00P.TXT", settings + OptionalSetting(9, "REJECT_FILE", kRejectFile));
+        m_environment = std::move(environment);
+        return Import(NumberedBookings(records));
     }
 
     int AccessDeniedErrors() const {
@@ -76,16 +56,12 @@ protected:
                                         "\nDATABASE=qxsystem\n");
         return {{"ODBCINI", path}};
     }
-
-    TestDatabase m_db;
-    TempDir m_dir;
-    std::string m_input;
 };
 
 TEST_F(RunPolicy, AWrongPasswordIsTriedOnceAndEveryRecordGoesToTheRejectFile) {
     const int deniedBefore = AccessDeniedErrors();
     const ProcessResult result =
-        Import(m_db.ParameterFileFor("zubk_oracle", "ORACLE", "S3cr3t-wrong"), 1000);
+        Run(m_db.ParameterFileFor("zubk_oracle", "ORACLE", "S3cr3t-wrong"), 1000);
 
     EXPECT_EQ(AccessDeniedErrors() - deniedBefore, 1) << "one refused login reaches the server";
     EXPECT_EQ(result.exitCode, 4) << result.output;
@@ -98,13 +74,13 @@ TEST_F(RunPolicy, AWrongPasswordIsTriedOnceAndEveryRecordGoesToTheRejectFile) {
         Summary(0);
     EXPECT_EQ(result.output.substr(result.output.size() - end.size()), end);
     EXPECT_EQ(Rejected().size(), 1000U);
-    ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(), 1000, 0);
+    ExpectEveryRecordAccountedFor(1000, 0);
 }
 
 TEST_F(RunPolicy, AnUnreachableServerStopsTheRunAfterTheReconnectTime) {
-    const ProcessResult result = Import(m_db.ParameterFileFor("zubk_nosocket", "ORACLE") +
-                                            OptionalSetting(5, "RECONNECT_TIME", "2"),
-                                        3);
+    const ProcessResult result = Run(m_db.ParameterFileFor("zubk_nosocket", "ORACLE") +
+                                         OptionalSetting(5, "RECONNECT_TIME", "2"),
+                                     3);
     EXPECT_EQ(result.exitCode, 4) << result.output;
     EXPECT_EQ(result.output.rfind("Verbindung zur Datenbank konnte nicht geoeffnet werden; neue "
                                   "Versuche bis zu 2 s\n\nException bei Datenbank Open\n",
@@ -134,10 +110,10 @@ TEST_F(RunPolicy, ALockedCodeTableStopsTheRunAfterTheFailuresInARow) {
         ASSERT_TRUE(locker.Running());
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const ProcessResult result = Import(m_db.ParameterFileFor("zubk_oracle", "ORACLE") +
-                                            OptionalSetting(5, "STATEMENT_TIMEOUT", "1") +
-                                            OptionalSetting(6, "MAX_FAILURES", "3"),
-                                        50);
+    const ProcessResult result = Run(m_db.ParameterFileFor("zubk_oracle", "ORACLE") +
+                                         OptionalSetting(5, "STATEMENT_TIMEOUT", "1") +
+                                         OptionalSetting(6, "MAX_FAILURES", "3"),
+                                     50);
     EXPECT_EQ(result.exitCode, 4) << result.output;
     EXPECT_EQ(CountOccurrences(result.output,
                                "vielleicht doch uebernommen: die Anweisung wurde "
@@ -192,7 +168,7 @@ TEST_F(RunPolicy, AHostThatNeverAnswersIsGivenUpWithin30Seconds) {
     for (const bool completesConnections : {true, false}) {
         const Listener listener(completesConnections);
         const auto start = std::chrono::steady_clock::now();
-        const ProcessResult result = Import(
+        const ProcessResult result = Run(
             m_db.ParameterFileFor("zubk_tcp", "ORACLE") + OptionalSetting(5, "RECONNECT_TIME", "0"),
             10, TcpDataSource(listener.Port()));
         const double seconds =

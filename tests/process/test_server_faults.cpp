@@ -11,25 +11,19 @@
 
 #include "support/accounting.h"
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
 #include "support/server_control.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
 
 using testing::BackgroundProcess;
-using testing::ExpectEveryRecordAccountedFor;
 using testing::NumberedBookings;
-using testing::NumbersInRecords;
 using testing::NumbersInTable;
 using testing::OptionalSetting;
 using testing::ProcessResult;
-using testing::ReadWhole;
 using testing::ServerControl;
-using testing::TempDir;
-using testing::TestDatabase;
 using Clock = std::chrono::steady_clock;
 
 // Enough records that the run is still going when the server goes (about six seconds).
@@ -43,15 +37,8 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-class ServerFault : public ::testing::Test {
+class ServerFault : public testing::ImportTest {
 protected:
-    void SetUp() override {
-        m_db.Execute(
-            "DELETE FROM qxs402zpk; DELETE FROM qxs405zzs; "
-            "INSERT INTO qxs405zzs VALUES ('121', 42);");
-        m_dir.Write("out/.keep", "");
-    }
-
     // Whatever a test did to the server, the next one finds it running.
     void TearDown() override {
         if (m_frozen) {
@@ -63,20 +50,14 @@ protected:
     }
 
     // The settings of the tests' data source, with a reject file and the given keys.
-    void WriteSettings(std::string_view reconnectTime, std::string_view statementTimeout) {
-        m_dir.Write("in/VEXLO00P.TXT",
-                    m_db.ParameterFileFor("zubk_oracle", "ORACLE") +
-                        OptionalSetting(5, "REJECT_FILE", "rejects.txt") +
-                        OptionalSetting(6, "RECONNECT_TIME", reconnectTime) +
-                        OptionalSetting(7, "STATEMENT_TIMEOUT", statementTimeout));
+    void WriteTimes(std::string_view reconnectTime, std::string_view statementTimeout) {
+        WriteSettings(kRejectFile, OptionalSetting(6, "RECONNECT_TIME", reconnectTime) +
+                                       OptionalSetting(7, "STATEMENT_TIMEOUT", statementTimeout));
     }
 
     std::unique_ptr<BackgroundProcess> StartRun(int records) {
-        m_input = m_dir.Write("in/bookings.txt", NumberedBookings(records));
         m_start = Clock::now();
-        return std::make_unique<BackgroundProcess>(
-            ZUBK_BINARY, std::vector<std::string>{"VEXLO62P", "ZutCtrl", m_input},
-            m_dir.Path().string(), m_db.ToolEnvironment(), m_dir.Path() / "out");
+        return StartImport(NumberedBookings(records));
     }
 
     // Waits until the run has imported some records, so that the fault comes in its middle.
@@ -100,20 +81,13 @@ protected:
         return *result;
     }
 
-    std::vector<int> Rejected() const {
-        return NumbersInRecords(ReadWhole(m_dir.Path() / "in" / "bookings.txt.rejects.txt"));
-    }
-
-    void Report(const char* fault, const ProcessResult& result) {
+    void PrintOutcome(const char* fault, const ProcessResult& result) {
         const std::vector<int> committed = NumbersInTable(m_db);
         std::printf("%s: exit %d after %.1f s; %zu rows, %zu records in the reject file\n", fault,
                     result.exitCode, Seconds(m_start, m_end), committed.size(), Rejected().size());
     }
 
-    TestDatabase m_db;
     ServerControl m_server{m_db};
-    TempDir m_dir;
-    std::string m_input;
     Clock::time_point m_start;
     Clock::time_point m_end;
     bool m_frozen = false;
@@ -125,7 +99,7 @@ enum class Fault { Shutdown, Kill };
 class ServerRestarts : public ServerFault, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(ServerRestarts, TheRunCarriesOnWhenTheServerIsBack) {
-    WriteSettings("60", "60");
+    WriteTimes("60", "60");
     const auto run = StartRun(kRecords);
     WaitForRows(*run);
     m_down = true;
@@ -144,13 +118,12 @@ TEST_P(ServerRestarts, TheRunCarriesOnWhenTheServerIsBack) {
         << result.output;
     EXPECT_NE(result.output.find("Verbindung zur Datenbank wiederhergestellt\n"),
               std::string::npos);
-    const std::string summary =
-        std::to_string(kRecords) + " Saetze kopiert aus Datei " + m_input + " \n";
+    const std::string summary = Summary(kRecords);
     EXPECT_EQ(result.output.substr(result.output.size() - summary.size()), summary);
-    const std::vector<int> rejected = Rejected();
-    EXPECT_LE(rejected.size(), 1U);
-    ExpectEveryRecordAccountedFor(NumbersInTable(m_db), rejected, kRecords);
-    Report(GetParam() == Fault::Shutdown ? "shutdown and restart" : "kill and restart", result);
+    EXPECT_LE(Rejected().size(), 1U);
+    ExpectEveryRecordAccountedFor(kRecords, 1);
+    PrintOutcome(GetParam() == Fault::Shutdown ? "shutdown and restart" : "kill and restart",
+                 result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ServerRestarts, ::testing::Values(Fault::Shutdown, Fault::Kill),
@@ -159,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ServerRestarts, ::testing::Values(Fault::Shutdo
                          });
 
 TEST_F(ServerFault, AServerThatStaysAwayStopsTheRunAfterTheReconnectTime) {
-    WriteSettings("3", "60");
+    WriteTimes("3", "60");
     const auto run = StartRun(kRecords);
     WaitForRows(*run);
     m_down = true;
@@ -172,12 +145,12 @@ TEST_F(ServerFault, AServerThatStaysAwayStopsTheRunAfterTheReconnectTime) {
     EXPECT_NE(result.output.find("Lauf abgebrochen: Datenbank 3 s lang nicht erreichbar; "),
               std::string::npos)
         << result.output;
-    ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(), kRecords);
-    Report("kill, no restart", result);
+    ExpectEveryRecordAccountedFor(kRecords, 1);
+    PrintOutcome("kill, no restart", result);
 }
 
 TEST_F(ServerFault, AServerThatStopsAnsweringMidRunEndsTheRunInBoundedTime) {
-    WriteSettings("60", "2");
+    WriteTimes("60", "2");
     const auto run = StartRun(kRecords);
     WaitForRows(*run);
     m_frozen = true;
@@ -196,14 +169,14 @@ TEST_F(ServerFault, AServerThatStopsAnsweringMidRunEndsTheRunInBoundedTime) {
                                  "von 9 s; "),
               std::string::npos)
         << result.output;
-    const std::string summary = " Saetze kopiert aus Datei " + m_input + " \n";
+    const std::string summary = " Saetze kopiert aus Datei " + InputPath() + " \n";
     EXPECT_EQ(result.output.substr(result.output.size() - summary.size()), summary);
-    ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(), kRecords);
-    Report("server stopped mid-run", result);
+    ExpectEveryRecordAccountedFor(kRecords, 1);
+    PrintOutcome("server stopped mid-run", result);
 }
 
 TEST_F(ServerFault, AServerThatNeverAnswersIsGivenUpWhileConnecting) {
-    WriteSettings("60", "2");
+    WriteTimes("60", "2");
     m_frozen = true;
     m_server.Freeze();
     const auto run = StartRun(100);
@@ -215,11 +188,11 @@ TEST_F(ServerFault, AServerThatNeverAnswersIsGivenUpWhileConnecting) {
     EXPECT_EQ(result.output,
               "Keine Antwort der Datenbank auf den Verbindungsaufbau innerhalb von 30 s\n"
               "Lauf abgebrochen: Datenbank antwortet nicht innerhalb von 30 s; "
-              "100 Saetze nicht versucht\n0 Saetze kopiert aus Datei " +
-                  m_input + " \n");
+              "100 Saetze nicht versucht\n" +
+                  Summary(0));
     EXPECT_EQ(Rejected().size(), 100U);
-    ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(), 100, 0);
-    Report("server stopped before the run", result);
+    ExpectEveryRecordAccountedFor(100, 0);
+    PrintOutcome("server stopped before the run", result);
 }
 
 }  // namespace

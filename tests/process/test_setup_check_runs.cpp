@@ -2,14 +2,15 @@
 // gets its own line and exit code, and nothing in the tables changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
 #include "support/table_hold.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
@@ -18,18 +19,15 @@ using testing::BookingRecordText;
 using testing::OptionalSetting;
 using testing::ParameterFile;
 using testing::ProcessResult;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::TestDatabase;
 
 // A login of its own with only some of the privileges, made and dropped by the test.
 constexpr const char* kNarrowUser = "zubk_narrow";
 constexpr const char* kNarrowPassword = "eng";
 
-class SetupCheckRun : public ::testing::Test {
+class SetupCheckRun : public testing::ImportTest {
 protected:
     void SetUp() override {
-        m_db.ResetTables();
+        ImportTest::SetUp();
         m_db.Execute(std::string("DROP USER IF EXISTS '") + kNarrowUser + "'@'localhost'");
     }
     void TearDown() override {
@@ -41,11 +39,15 @@ protected:
                BookingRecordText("010106", "000000", "002", "02", "771", "ABC");
     }
 
-    ProcessResult Check(std::string_view settings, std::string_view bookings) {
+    // --check with the parameter file given, on the bookings given (none: no bookings file).
+    ProcessResult Check(std::string_view settings, std::optional<std::string_view> bookings) {
         m_dir.Write("in/VEXLO00P.TXT", settings);
-        m_dir.Write("in/bookings.txt", bookings);
-        return RunProcess(ZUBK_BINARY, {"--check", "VEXLO62P", "ZutCtrl", "in/bookings.txt"},
-                          m_dir.Path().string(), m_db.ToolEnvironment());
+        if (bookings) {
+            m_dir.Write("in/bookings.txt", *bookings);
+        } else {
+            std::filesystem::remove(InputPath());
+        }
+        return RunWith({"--check", "VEXLO62P", "ZutCtrl", "in/bookings.txt"});
     }
 
     // What --check must leave as it found it: the rows, and the rows InnoDB ever inserted.
@@ -64,9 +66,6 @@ protected:
             "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
             "WHERE VARIABLE_NAME = 'COM_ROLLBACK'")[0];
     }
-
-    TestDatabase m_db;
-    TempDir m_dir;
 };
 
 TEST_F(SetupCheckRun, AGoodSetUpPassesAndChangesNothing) {
@@ -214,15 +213,8 @@ TEST_F(SetupCheckRun, FileFaultsGetTheirOwnLinesAndExitCodes) {
          "Eingabedatei in/bookings.txt: nicht vorhanden; ein Lauf uebernaehme nichts\n"},
     };
     for (const Case& c : cases) {
-        TempDir dir;
-        dir.Write("in/VEXLO00P.TXT",
-                  m_db.ParameterFileFor("zubk_mysql", "MySQL") + c.extraSettings);
-        if (c.bookings) {
-            dir.Write("in/bookings.txt", *c.bookings);
-        }
         const ProcessResult result =
-            RunProcess(ZUBK_BINARY, {"--check", "VEXLO62P", "ZutCtrl", "in/bookings.txt"},
-                       dir.Path().string(), m_db.ToolEnvironment());
+            Check(m_db.ParameterFileFor("zubk_mysql", "MySQL") + c.extraSettings, c.bookings);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.output;
         EXPECT_NE(result.output.find(c.line), std::string::npos) << c.name << "\n" << result.output;
         // The database's checks pass all the same.

@@ -12,9 +12,7 @@
 #include "db/database_error.h"
 #include "db/odbc_connection.h"
 #include "support/fixtures.h"
-#include "support/process.h"
 #include "support/statement_text.h"
-#include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "transfer/statement_builder.h"
 
@@ -22,9 +20,6 @@ namespace zubk {
 namespace {
 
 using testing::BookingRecordText;
-using testing::ProcessResult;
-using testing::RunProcess;
-using testing::TempDir;
 using testing::TestDatabase;
 
 struct Form {
@@ -43,6 +38,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
     return out << (outcome.failure ? *outcome.failure : "success");
 }
 
+// Not on ImportTest: the statements go through a connection of the test's own, not a run.
 class SkipExisting : public ::testing::TestWithParam<Form> {
 protected:
     void SetUp() override {

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/import_test.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
@@ -19,25 +18,15 @@ namespace {
 using testing::BookingRecordText;
 using testing::OptionalSetting;
 using testing::ProcessResult;
-using testing::RunProcess;
-using testing::TempDir;
-using testing::TestDatabase;
 
-class SkipExistingRun : public ::testing::TestWithParam<std::pair<const char*, const char*>> {
+class SkipExistingRun : public testing::ImportTest,
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
 protected:
-    void SetUp() override { m_db.ResetTables(); }
-
-    ProcessResult Import(std::string_view bookings) {
-        const auto [dataSource, dbSystem] = GetParam();
-        m_dir.Write("in/VEXLO00P.TXT", m_db.ParameterFileFor(dataSource, dbSystem) +
-                                           "9;MAIN;\r\n9;SKIP_EXISTING;YES\r\n");
-        const std::string input = m_dir.Write("in/bookings.txt", bookings);
-        return RunProcess(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", input}, m_dir.Path().string(),
-                          m_db.ToolEnvironment());
+    void SetUp() override {
+        ImportTest::SetUp();
+        std::tie(m_dataSource, m_dbSystem) = GetParam();
+        WriteSettings("", OptionalSetting(9, "SKIP_EXISTING", "YES"));
     }
-
-    TestDatabase m_db;
-    TempDir m_dir;
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, SkipExistingRun,
@@ -69,19 +58,15 @@ TEST_P(SkipExistingRun, ImportingAFileAgainInsertsNoBookingTwice) {
 // SKIP_EXISTING: the first run leaves, once each, the distinct rows that the same file gives
 // without it on an empty table; the others add none. At BATCH_SIZE 1 and 3.
 class AwkwardValues
-    : public ::testing::TestWithParam<std::tuple<std::pair<const char*, const char*>, int>> {
+    : public testing::ImportTest,
+      public ::testing::WithParamInterface<std::tuple<std::pair<const char*, const char*>, int>> {
 protected:
-    void SetUp() override { m_db.ResetTables(); }
-
     ProcessResult Import(const std::string& bookings, bool skipExisting) {
         const auto& [form, batchSize] = GetParam();
-        m_dir.Write("in/VEXLO00P.TXT",
-                    m_db.ParameterFileFor(form.first, form.second) +
-                        OptionalSetting(8, "BATCH_SIZE", std::to_string(batchSize)) +
-                        OptionalSetting(9, "SKIP_EXISTING", skipExisting ? "YES" : "NO"));
-        const std::string input = m_dir.Write("in/bookings.txt", bookings);
-        return RunProcess(ZUBK_BINARY, {"VEXLO62P", "ZutCtrl", input}, m_dir.Path().string(),
-                          m_db.ToolEnvironment());
+        std::tie(m_dataSource, m_dbSystem) = form;
+        WriteSettings("", OptionalSetting(8, "BATCH_SIZE", std::to_string(batchSize)) +
+                              OptionalSetting(9, "SKIP_EXISTING", skipExisting ? "YES" : "NO"));
+        return ImportTest::Import(bookings);
     }
 
     std::vector<std::string> SortedRows() const {
@@ -89,9 +74,6 @@ protected:
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-
-    TestDatabase m_db;
-    TempDir m_dir;
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, AwkwardValues,

@@ -23,23 +23,16 @@
 #include "support/import_test.h"
 #include "support/process.h"
 #include "support/server_control.h"
-#include "support/temp_dir.h"
-#include "support/test_database.h"
 
 namespace zubk {
 namespace {
 
 using testing::BackgroundProcess;
-using testing::ExpectEveryRecordAccountedFor;
 using testing::NumberedBookings;
-using testing::NumbersInRecords;
 using testing::NumbersInTable;
 using testing::OptionalSetting;
 using testing::ProcessResult;
-using testing::ReadWhole;
 using testing::ServerControl;
-using testing::TempDir;
-using testing::TestDatabase;
 using Clock = std::chrono::steady_clock;
 
 // A run still going after this long hangs.
@@ -55,15 +48,11 @@ double SecondsSince(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-class StopAndWatchdog : public ::testing::Test {
+class StopAndWatchdog : public testing::ImportTest {
 protected:
     void SetUp() override {
-        m_db.Execute(
-            "DELETE FROM qxs402zpk; DELETE FROM qxs405zzs; "
-            "INSERT INTO qxs405zzs VALUES ('121', 42);");
-        m_dir.Write("in/VEXLO00P.TXT", m_db.ParameterFileFor("zubk_oracle", "ORACLE") +
-                                           OptionalSetting(5, "REJECT_FILE", "*.rej") +
-                                           OptionalSetting(6, "STATEMENT_TIMEOUT", "60"));
+        ImportTest::SetUp();
+        WriteSettings("*.rej", OptionalSetting(6, "STATEMENT_TIMEOUT", "60"));
         std::filesystem::create_directories(m_dir.Path() / "run");
         std::filesystem::create_directories(m_dir.Path() / "hold");
     }
@@ -76,10 +65,7 @@ protected:
     }
 
     std::unique_ptr<BackgroundProcess> StartRun(int records) {
-        const std::string input = m_dir.Write("in/bookings.txt", NumberedBookings(records));
-        return std::make_unique<BackgroundProcess>(
-            ZUBK_BINARY, std::vector<std::string>{"VEXLO62P", "ZutCtrl", input},
-            m_dir.Path().string(), m_db.ToolEnvironment(), m_dir.Path() / "run");
+        return StartImport(NumberedBookings(records));
     }
 
     // Locks the target table from a session of its own, so that the run's next statement
@@ -117,12 +103,6 @@ protected:
 
     bool ToolWaitsForTheTable() const { return ToolSessions("Waiting for table%") > 0; }
 
-    std::vector<int> Rejected() const {
-        const auto path = m_dir.Path() / "in" / "bookings.txt.rej";
-        return std::filesystem::exists(path) ? NumbersInRecords(ReadWhole(path))
-                                             : std::vector<int>{};
-    }
-
     std::vector<std::string> HoldingSessions() const {
         return m_db.Query(
             "SELECT id FROM information_schema.processlist WHERE info LIKE 'DO SLEEP(600)%'");
@@ -157,9 +137,7 @@ protected:
             << "the statement does not finish";
     }
 
-    TestDatabase m_db;
     ServerControl m_server{m_db};
-    TempDir m_dir;
     std::optional<BackgroundProcess> m_holder;
     bool m_frozen = false;
 };
@@ -200,7 +178,7 @@ TEST_P(StopSignals, EndTheRunWithoutWaitingForTheStatementsTimeLimit) {
     // The statement cancelled is reported and rejected, as one past its time limit.
     EXPECT_TRUE(NumbersInTable(m_db).empty());
     EXPECT_EQ(Rejected().size(), static_cast<std::size_t>(kRecords));
-    ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(), kRecords, 0);
+    ExpectEveryRecordAccountedFor(kRecords, 0);
     std::printf("%s: exit %d %.1f s after the signal\n", GetParam().name, result->exitCode,
                 seconds);
 }
@@ -219,7 +197,7 @@ TEST_F(StopAndWatchdog, ARunPastItsOwnTimeLimitStopsAsOnSigterm) {
     for (const bool tableHeld : {false, true}) {
         SCOPED_TRACE(tableHeld ? "a statement waits at the limit" : "between statements");
         m_db.Execute("DELETE FROM qxs402zpk");
-        std::filesystem::remove(m_dir.Path() / "in" / "bookings.txt.rej");
+        std::filesystem::remove(RejectPath());
         // Many records, so that the limit strikes in the middle; a held table stops the
         // first statement.
         const int records = tableHeld ? 50 : 60000;
@@ -227,11 +205,12 @@ TEST_F(StopAndWatchdog, ARunPastItsOwnTimeLimitStopsAsOnSigterm) {
         if (tableHeld) {
             HoldTable();
         }
-        const auto report = m_dir.Path() / "report.txt";
-        BackgroundProcess run(
-            ZUBK_BINARY,
-            {"--time-limit", "1", "--report", report.string(), "VEXLO62P", "ZutCtrl", input},
-            m_dir.Path().string(), m_db.ToolEnvironment(), m_dir.Path() / "run");
+        std::vector<std::string> arguments = {"--time-limit", "1"};
+        for (const std::string& argument : Arguments(input)) {
+            arguments.push_back(argument);
+        }
+        BackgroundProcess run(ZUBK_BINARY, arguments, m_dir.Path().string(), m_db.ToolEnvironment(),
+                              m_dir.Path() / "run");
         const ProcessResult* result = run.WaitFor(kHangLimit);
         ASSERT_NE(result, nullptr) << "the run hangs";
         ReleaseTable();
@@ -241,11 +220,11 @@ TEST_F(StopAndWatchdog, ARunPastItsOwnTimeLimitStopsAsOnSigterm) {
         EXPECT_NE(result->output.find("Lauf abgebrochen: Zeitlimit von 1 s erreicht; "),
                   std::string::npos)
             << result->output;
-        const auto values = testing::ReadCompleteReport(report);
+        const auto values = Report();
         EXPECT_EQ(values.at("stop_reason"), "time_limit");
         EXPECT_EQ(values.at("exit_code"), "4");
         EXPECT_NE(values.at("not_attempted"), "0");
-        ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(), records, tableHeld ? 1 : 0);
+        ExpectEveryRecordAccountedFor(static_cast<std::size_t>(records), tableHeld ? 1 : 0);
     }
 }
 
@@ -287,7 +266,7 @@ TEST_P(FrozenAtTheEnd, TheFinalCloseCannotHoldTheRun) {
     // driver that does not wait for the server at the close ends the run normally.
     EXPECT_TRUE(result->exitCode == 0 || result->exitCode == 4) << result->exitCode << "\n"
                                                                 << result->output;
-    ExpectEveryRecordAccountedFor(NumbersInTable(m_db), Rejected(), 1, 0);
+    ExpectEveryRecordAccountedFor(1, 0);
     EXPECT_EQ(NumbersInTable(m_db), std::vector<int>{0});
     std::printf("%s: exit %d %.1f s after the tool went on\n", GetParam().name, result->exitCode,
                 seconds);

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the shell tests (bash): checks that go on after a failed one, so that a test's
 # output shows everything that is wrong, and the closing line that ctest reads.
 
@@ -29,6 +30,20 @@ matches() {
     [[ $1 =~ $2 ]] && return 0
     printf '  expected to match: %s\n  actual: %q\n' "$2" "$1"
     return 1
+}
+
+# The tests reach the private server as root one way: scripts/testdb, on the state file of the
+# ctest fixture (ZUBK_TESTDB_STATE).
+testdb=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/testdb
+
+# sql [CLIENT_OPTION...] [SQL]: rows one a line, fields tab-separated, as stored.
+sql() {
+    "$testdb" sql "$ZUBK_TESTDB_STATE" "$@"
+}
+
+# The codes every test starts from (121 and 771 with a row, 999 without), no bookings.
+seed_tables() {
+    "$testdb" seed "$ZUBK_TESTDB_STATE"
 }
 
 # "N passed, M failed"; fails when a check failed.

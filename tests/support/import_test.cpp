@@ -58,7 +58,7 @@ void ImportTest::WriteSettings(std::string_view rejectFile, std::string_view ext
     m_rejectFile = rejectFile;
     m_dir.Write(
         "in/VEXLO00P.TXT",
-        m_db.ParameterFileFor("zubk_oracle", "ORACLE") +
+        m_db.ParameterFileFor(m_dataSource, m_dbSystem) +
             (rejectFile.empty() ? std::string() : OptionalSetting(5, "REJECT_FILE", rejectFile)) +
             std::string(extra));
 }
@@ -80,7 +80,7 @@ std::filesystem::path ImportTest::RejectPath(std::string_view input) const {
 }
 
 std::vector<std::string> ImportTest::Arguments(const std::string& input) const {
-    return {"--report", ReportPath().string(), "VEXLO62P", "ZutCtrl", input};
+    return {"--report", ReportPath().string(), "VEXLO62P", m_terminal, input};
 }
 
 ProcessResult ImportTest::Import(std::string_view bookings, std::string_view name) const {
@@ -96,12 +96,12 @@ ProcessResult ImportTest::RunOn(const std::string& input,
 ProcessResult ImportTest::RunWith(const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& wrapper) const {
     if (wrapper.empty()) {
-        return RunProcess(ZUBK_BINARY, arguments, m_dir.Path().string(), m_db.ToolEnvironment());
+        return RunProcess(ZUBK_BINARY, arguments, m_dir.Path().string(), Environment());
     }
     std::vector<std::string> all(wrapper.begin() + 1, wrapper.end());
     all.push_back(ZUBK_BINARY);
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return RunProcess(wrapper.front(), all, m_dir.Path().string(), m_db.ToolEnvironment());
+    return RunProcess(wrapper.front(), all, m_dir.Path().string(), Environment());
 }
 
 std::unique_ptr<BackgroundProcess> ImportTest::StartImport(std::string_view bookings,
@@ -111,8 +111,7 @@ std::unique_ptr<BackgroundProcess> ImportTest::StartImport(std::string_view book
     const auto outputFolder = m_dir.Path() / std::string(outputName);
     std::filesystem::create_directories(outputFolder);
     return std::make_unique<BackgroundProcess>(ZUBK_BINARY, Arguments(InputPath(name)),
-                                               m_dir.Path().string(), m_db.ToolEnvironment(),
-                                               outputFolder);
+                                               m_dir.Path().string(), Environment(), outputFolder);
 }
 
 std::string ImportTest::Summary(std::size_t statements, std::string_view name) const {
@@ -127,6 +126,12 @@ std::vector<int> ImportTest::Rejected(std::string_view input) const {
     const auto path = RejectPath(input);
     return std::filesystem::is_regular_file(path) ? NumbersInRecords(ReadWhole(path))
                                                   : std::vector<int>{};
+}
+
+std::map<std::string, std::string> ImportTest::Environment() const {
+    std::map<std::string, std::string> environment = m_environment;
+    environment.merge(m_db.ToolEnvironment());
+    return environment;
 }
 
 void ImportTest::ExpectEveryRecordAccountedFor(std::size_t total, int inFlight,

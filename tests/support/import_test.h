@@ -33,8 +33,9 @@ protected:
 
     void SetUp() override { m_db.ResetTables(); }
 
-    // The parameter file in/VEXLO00P.TXT: the tests' user on zubk_oracle, REJECT_FILE (none
-    // when empty), then the extra entries (OptionalSetting, numbered from 6 on).
+    // The parameter file in/VEXLO00P.TXT: the tests' user on m_dataSource with m_dbSystem's
+    // statements, REJECT_FILE (none when empty), then the extra entries (OptionalSetting,
+    // numbered from 6 on).
     void WriteSettings(std::string_view rejectFile = kRejectFile, std::string_view extra = {});
 
     std::string InputPath(std::string_view name = kInput) const;
@@ -42,7 +43,7 @@ protected:
     std::filesystem::path RejectPath(std::string_view input = kInput) const;
     std::filesystem::path ReportPath() const { return m_dir.Path() / "report.txt"; }
 
-    // The command line of a run on input, with --report.
+    // The command line of a run on input for m_terminal, with --report.
     std::vector<std::string> Arguments(const std::string& input) const;
 
     // Writes the bookings to in/name and runs on them.
@@ -73,6 +74,15 @@ protected:
     TestDatabase m_db;
     TempDir m_dir;
     std::string m_rejectFile{kRejectFile};
+    // What WriteSettings names, and the terminal that Arguments passes.
+    std::string m_dataSource = "zubk_oracle";
+    std::string m_dbSystem = "ORACLE";
+    std::string m_terminal = "ZutCtrl";
+    // Variables that the runs get beside, or instead of, the test server's (ODBCINI).
+    std::map<std::string, std::string> m_environment;
+
+private:
+    std::map<std::string, std::string> Environment() const;
 };
 
 }  // namespace zubk::testing

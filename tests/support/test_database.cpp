@@ -36,6 +36,7 @@ TestDatabase::TestDatabase() {
     if (statePath == nullptr) {
         throw std::runtime_error("ZUBK_TESTDB_STATE is not set: run the tests through ctest");
     }
+    m_statePath = statePath;
     std::ifstream state(statePath);
     if (!state) {
         throw std::runtime_error(std::string("no test database state at ") + statePath);
@@ -75,9 +76,12 @@ std::map<std::string, std::string> TestDatabase::ToolEnvironment() const {
 }
 
 void TestDatabase::ResetTables() const {
-    Execute(
-        "DELETE FROM qxs402zpk; DELETE FROM qxs405zzs;"
-        "INSERT INTO qxs405zzs VALUES ('121', 42), ('771', 7), ('771', 7);");
+    // The seed is scripts/testdb's, which the shell tests and benchmarks start from too.
+    const ProcessResult result = RunProcess(ZUBK_TESTDB_SCRIPT, {"seed", m_statePath},
+                                            std::filesystem::temp_directory_path().string());
+    if (result.exitCode != 0) {
+        throw std::runtime_error("seeding the tables failed\n" + result.errorOutput);
+    }
 }
 
 std::string TestDatabase::ParameterFileFor(std::string_view dataSource, std::string_view dbSystem,

@@ -24,7 +24,9 @@ public:
     const std::string& Password() const { return m_values.at("ZUBK_TESTDB_PASSWORD"); }
 
     // Empties the target table and leaves three rows of codes: 121 (zzsnum 42) and 771 (7),
-    // the latter twice, so that DISTINCT has something to do; 999 and others have none.
+    // the latter twice, so that DISTINCT has something to do; 999 and others have none
+    // (scripts/testdb seed). The one seed of every test that needs the server: a test that
+    // needs other codes says so.
     void ResetTables() const;
 
     // A parameter file that logs in as the tests' user (or with another password) to one of
@@ -42,6 +44,7 @@ public:
     void Execute(const std::string& sql) const { Query(sql); }
 
 private:
+    std::string m_statePath;
     std::map<std::string, std::string> m_values;
 };
 

@@ -23,11 +23,7 @@ trap 'rm -rf -- "$work"' EXIT
 . "$ZUBK_TESTDB_STATE"
 export ODBCINI WINEDEBUG=-all
 
-sql() {
-    mariadb --no-defaults -S "$ZUBK_TESTDB_SOCKET" -u root --batch --raw --skip-column-names \
-        qxsystem -e "$1"
-}
-sql "DELETE FROM qxs405zzs; INSERT INTO qxs405zzs VALUES ('121', 42);"
+seed_tables
 
 # The Windows name of a Linux path: wine maps / to drive Z:.
 windows_path() {
