@@ -286,8 +286,10 @@ namespace {
 
 // Called from the watchdog's canceller thread while the statement runs on the run's thread. A
 // function of its own, so that OdbcConnection::Cancel stands by name in a ThreadSanitizer
-// report of what the driver does in SQLCancel (the driver has no symbols; see tsan.supp).
-[[gnu::noinline]] void CancelStatementInFlight(SQLHSTMT statement) noexcept {
+// report of what the driver does in SQLCancel (the driver has no symbols; see tsan.supp): the
+// sanitizer names a frame by the function that made the call, and the driver's own frame is
+// not named at all.
+void CancelStatementInFlight(SQLHSTMT statement) noexcept {
     SQLCancel(statement);
 }
 
