@@ -239,7 +239,7 @@ bool StoppingProxy::ForwardRequests(Connection& connection) {
     std::string& buffer = connection.fromClient;
     while (buffer.size() >= kHeaderSize) {
         const auto byte = [&buffer](std::size_t i) {
-            return static_cast<unsigned char>(buffer[i]);
+            return static_cast<std::size_t>(static_cast<unsigned char>(buffer[i]));
         };
         const std::size_t payload = byte(0) | (byte(1) << 8U) | (byte(2) << 16U);
         if (buffer.size() < kHeaderSize + payload) {
